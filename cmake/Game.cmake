@@ -1,0 +1,11 @@
+# The game library: everything above the engine and below the platform runners.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/salon/BuildSettings.h @ONLY)
+
+salon_sources(SALON_GAME_SOURCES app bridge frame screens hair makeover)
+if(SALON_GAME_SOURCES)
+  add_library(salon_game STATIC ${SALON_GAME_SOURCES})
+  target_link_libraries(salon_game PUBLIC salon_engine)
+else()
+  add_library(salon_game INTERFACE)
+  target_link_libraries(salon_game INTERFACE salon_engine)
+endif()

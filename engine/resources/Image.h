@@ -1,0 +1,35 @@
+// Decoded pictures in memory: 8-bit RGBA, rows from top to bottom.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels; // width * height * 4 bytes, RGBA, top row first
+    bool premultiplied = false;       // colour already multiplied by alpha
+
+    [[nodiscard]] bool empty() const { return width <= 0 || height <= 0; }
+    [[nodiscard]] std::uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 4; }
+    [[nodiscard]] const std::uint8_t* row(int y) const {
+        return pixels.data() + static_cast<std::size_t>(y) * width * 4;
+    }
+};
+
+// PNG of any colour type and bit depth (tRNS, interlacing) to straight RGBA.
+// nullopt with a reason in `error` for anything that is not a valid PNG.
+[[nodiscard]] std::optional<Image> decodePng(std::span<const std::uint8_t> data, std::string* error = nullptr);
+// Any picture the engine reads (PNG, TIFF, JPEG when supported), chosen by its magic bytes.
+[[nodiscard]] std::optional<Image> decodeImage(std::span<const std::uint8_t> data, std::string* error = nullptr);
+// RGBA PNG with alpha; a premultiplied image is un-premultiplied first.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error = nullptr);
+
+void premultiplyAlpha(Image& image);
+void unpremultiplyAlpha(Image& image);
+
+} // namespace engine
