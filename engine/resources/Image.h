@@ -1,4 +1,7 @@
 // Decoded pictures in memory: 8-bit RGBA, rows from top to bottom.
+//
+// The decoders never throw and never crash on bad bytes: they return nullopt
+// and, when `error` is given, a one-line reason.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +24,28 @@ struct Image {
     }
 };
 
+// Largest picture a decoder accepts, per side and in total pixels; anything
+// bigger is rejected before memory is reserved for it.
+inline constexpr int kMaxImageSide = 8192;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{8192} * 8192;
+
 // PNG of any colour type and bit depth (tRNS, interlacing) to straight RGBA.
 // nullopt with a reason in `error` for anything that is not a valid PNG.
-[[nodiscard]] std::optional<Image> decodePng(std::span<const std::uint8_t> data, std::string* error = nullptr);
-// Any picture the engine reads (PNG, TIFF, JPEG when supported), chosen by its magic bytes.
-[[nodiscard]] std::optional<Image> decodeImage(std::span<const std::uint8_t> data, std::string* error = nullptr);
+[[nodiscard]] std::optional<Image> decodePng(std::span<const std::uint8_t> data,
+                                             std::string* error = nullptr);
+// Uncompressed 8-bit RGB or RGBA TIFF (either byte order, chunky samples,
+// top-left orientation), the kind that particle files embed. Associated alpha
+// yields an image marked premultiplied; unassociated alpha a straight one.
+[[nodiscard]] std::optional<Image> decodeTiff(std::span<const std::uint8_t> data,
+                                              std::string* error = nullptr);
+// Any picture the engine reads (PNG, TIFF), chosen by its magic bytes.
+[[nodiscard]] std::optional<Image> decodeImage(std::span<const std::uint8_t> data,
+                                               std::string* error = nullptr);
 // RGBA PNG with alpha; a premultiplied image is un-premultiplied first.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error = nullptr);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
+                                                                 std::string* error = nullptr);
 
+// Both are no-ops when the image already is in the requested state.
 void premultiplyAlpha(Image& image);
 void unpremultiplyAlpha(Image& image);
 
