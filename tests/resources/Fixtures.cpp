@@ -186,6 +186,14 @@ std::string base64(const Bytes& data, int lineLength) {
     return wrapped + "\n";
 }
 
+std::string plistDocument(const std::string& rootValue) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n" +
+           rootValue + "\n</plist>\n";
+}
+
 engine::Image patternImage(int width, int height) {
     engine::Image image;
     image.width = width;

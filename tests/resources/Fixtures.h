@@ -44,6 +44,9 @@ struct TiffSpec {
 // A w x h image with every pixel distinct, alpha varying across the image.
 [[nodiscard]] engine::Image patternImage(int width, int height);
 
+// A complete XML property-list document around one root value element.
+[[nodiscard]] std::string plistDocument(const std::string& rootValue);
+
 [[nodiscard]] inline Bytes bytesOf(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }

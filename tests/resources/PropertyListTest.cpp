@@ -1,4 +1,5 @@
 #include "engine/resources/PropertyList.h"
+#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,7 @@ using engine::PropertyList;
 namespace {
 
 std::string wrap(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n" +
-           body + "\n</plist>\n";
+    return fixtures::plistDocument(body);
 }
 
 PlistValue parseOk(const std::string& text) {
