@@ -1,37 +1,85 @@
-// Where files are: the asset search paths (searched in order) and the
-// writable folder. Game code names assets by their short names
-// ("MainBG.png"); the first search path that holds the file wins.
+// Where files are: the asset search paths (searched in order, first hit wins)
+// and the writable folder. Game code names assets by their short names
+// ("MainBG.png"). Missing files give nullopt/false/"" and no trace; the
+// caller that needs the file notes it once with noteMissing().
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/store/FileSystem.h"
 
 namespace engine {
 
 class FileUtils {
 public:
-    [[nodiscard]] static FileUtils& instance();
+    // Asset files larger than this are not read.
+    static constexpr std::size_t kMaxAssetBytes = std::size_t{256} << 20;
 
+    // Works on `fs` (the real file system when null); no search paths, and
+    // the current folder as the writable folder until set.
+    explicit FileUtils(std::shared_ptr<FileSystem> fs = nullptr);
+
+    [[nodiscard]] static FileUtils& instance();
+    // Back to a fresh instance (search paths, writable folder, missing notes).
+    static void destroyInstance();
+
+    [[nodiscard]] FileSystem& fileSystem() { return *fs_; }
+    void setFileSystem(std::shared_ptr<FileSystem> fs);
+
+    // Each path names a folder; a trailing '/' is added, empty entries and
+    // repeats are dropped (the first one stays).
     void setSearchPaths(std::vector<std::string> paths);
+    // Adds a folder at the end, or in front of all others; an existing equal
+    // entry moves to the new place.
     void addSearchPath(std::string path, bool front = false);
     [[nodiscard]] const std::vector<std::string>& searchPaths() const { return searchPaths_; }
 
-    // The writable folder (created if missing), with a trailing '/'.
-    void setWritablePath(std::string path);
+    // Sets and creates the writable folder; false when it could not be
+    // created (the path is kept all the same). Stored with a trailing '/'.
+    bool setWritablePath(std::string path);
+    // The writable folder with a trailing '/', or "" for the current folder.
     [[nodiscard]] const std::string& getWritablePath() const { return writablePath_; }
 
-    // The full path of an asset: an absolute path as it is, else the first
-    // search path that holds it, else the writable folder; "" when none does.
+    // An absolute path when that file exists; a relative name in the first
+    // search path that holds it, else in the writable folder; "" when none
+    // does. Folders are not files.
     [[nodiscard]] std::string fullPathForFilename(std::string_view name) const;
     [[nodiscard]] bool isFileExist(std::string_view name) const;
-    // The whole file (found as fullPathForFilename finds it), or nullopt.
-    [[nodiscard]] std::optional<std::string> getDataFromFile(std::string_view name) const;
+    // The whole file, found as fullPathForFilename finds it; nullopt when it
+    // is missing, unreadable or larger than kMaxAssetBytes.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> getDataFromFile(std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> getStringFromFile(std::string_view name) const;
+
+    // Replaces a file atomically: a relative name lands in the writable
+    // folder. Traces "file.write" (path) when done.
+    bool writeFile(std::string_view name, std::span<const std::uint8_t> data);
+    bool writeFile(std::string_view name, std::string_view data);
+    // Where writeFile puts a name.
+    [[nodiscard]] std::string writablePathFor(std::string_view name) const;
+    // A path as the trace shows it: relative to the writable folder when it
+    // lies inside it, else its file name.
+    [[nodiscard]] std::string traceName(std::string_view path) const;
+
+    // Traces "asset.missing" (file, and reason when given) the first time a
+    // name is noted; later notes of the same name are silent.
+    void noteMissing(std::string_view file, std::string_view reason = {});
 
 private:
+    [[nodiscard]] static bool isAbsolute(std::string_view name) { return !name.empty() && name[0] == '/'; }
+    [[nodiscard]] static std::string asFolder(std::string path);
+    [[nodiscard]] std::optional<std::string> readWhole(std::string_view name) const;
+
+    std::shared_ptr<FileSystem> fs_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::set<std::string, std::less<>> missingNoted_;
 };
 
 } // namespace engine

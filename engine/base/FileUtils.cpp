@@ -1,0 +1,131 @@
+#include "engine/base/FileUtils.h"
+
+#include <algorithm>
+
+#include "engine/base/Trace.h"
+
+namespace engine {
+
+namespace {
+
+std::unique_ptr<FileUtils>& slot() {
+    static std::unique_ptr<FileUtils> instance;
+    return instance;
+}
+
+} // namespace
+
+FileUtils::FileUtils(std::shared_ptr<FileSystem> fs) : fs_(fs ? std::move(fs) : FileSystem::real()) {}
+
+FileUtils& FileUtils::instance() {
+    auto& s = slot();
+    if (!s) s = std::make_unique<FileUtils>();
+    return *s;
+}
+
+void FileUtils::destroyInstance() {
+    slot().reset();
+}
+
+void FileUtils::setFileSystem(std::shared_ptr<FileSystem> fs) {
+    fs_ = fs ? std::move(fs) : FileSystem::real();
+}
+
+std::string FileUtils::asFolder(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    searchPaths_.clear();
+    for (auto& p : paths) {
+        if (p.empty()) continue;
+        std::string folder = asFolder(std::move(p));
+        if (std::find(searchPaths_.begin(), searchPaths_.end(), folder) == searchPaths_.end())
+            searchPaths_.push_back(std::move(folder));
+    }
+}
+
+void FileUtils::addSearchPath(std::string path, bool front) {
+    if (path.empty()) return;
+    std::string folder = asFolder(std::move(path));
+    std::erase(searchPaths_, folder);
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), std::move(folder));
+    else
+        searchPaths_.push_back(std::move(folder));
+}
+
+bool FileUtils::setWritablePath(std::string path) {
+    writablePath_ = asFolder(std::move(path));
+    return writablePath_.empty() || fs_->makeFolders(writablePath_.substr(0, writablePath_.size() - 1));
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+    if (name.empty()) return {};
+    if (isAbsolute(name)) {
+        std::string path(name);
+        return fs_->isFile(path) ? path : std::string();
+    }
+    for (const auto& folder : searchPaths_) {
+        std::string path = folder + std::string(name);
+        if (fs_->isFile(path)) return path;
+    }
+    std::string path = writablePath_ + std::string(name);
+    return fs_->isFile(path) ? path : std::string();
+}
+
+bool FileUtils::isFileExist(std::string_view name) const {
+    return !fullPathForFilename(name).empty();
+}
+
+std::optional<std::string> FileUtils::readWhole(std::string_view name) const {
+    const std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+    auto result = fs_->readFile(path, kMaxAssetBytes);
+    if (result.status != FileSystem::ReadStatus::ok) return std::nullopt;
+    return std::move(result.data);
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(std::string_view name) const {
+    auto text = readWhole(name);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(std::string_view name) const {
+    return readWhole(name);
+}
+
+std::string FileUtils::writablePathFor(std::string_view name) const {
+    return isAbsolute(name) ? std::string(name) : writablePath_ + std::string(name);
+}
+
+bool FileUtils::writeFile(std::string_view name, std::string_view data) {
+    if (name.empty()) return false;
+    const std::string path = writablePathFor(name);
+    if (!fs_->replaceFileAtomically(path, data)) return false;
+    Trace::line("file.write").str("path", traceName(path));
+    return true;
+}
+
+bool FileUtils::writeFile(std::string_view name, std::span<const std::uint8_t> data) {
+    return writeFile(name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+std::string FileUtils::traceName(std::string_view path) const {
+    if (!writablePath_.empty() && path.starts_with(writablePath_) && path.size() > writablePath_.size())
+        return std::string(path.substr(writablePath_.size()));
+    if (writablePath_.empty() && !isAbsolute(path)) return std::string(path);
+    return FileSystem::fileNameOf(path);
+}
+
+void FileUtils::noteMissing(std::string_view file, std::string_view reason) {
+    if (missingNoted_.contains(file)) return;
+    missingNoted_.emplace(file);
+    auto line = Trace::line("asset.missing");
+    line.str("file", file);
+    if (!reason.empty()) line.str("reason", reason);
+}
+
+} // namespace engine
