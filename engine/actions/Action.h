@@ -14,6 +14,10 @@ namespace engine {
 
 class Node;
 
+// Slack for comparing accumulated frame time with a duration: 60 frames of
+// 1/60 s end a 1 s action even though their float sum falls a hair short.
+inline constexpr double kActionTimeEpsilon = 1e-6;
+
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;

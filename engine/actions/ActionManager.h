@@ -9,6 +9,7 @@
 // progress and are not stepped.
 #pragma once
 
+#include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
 
 #include <cstddef>
@@ -53,6 +54,7 @@ private:
     std::vector<Entry> entries_;
     std::size_t alive_ = 0;
     int stepping_ = 0;
+    bool hasDead_ = false;
 };
 
 } // namespace engine

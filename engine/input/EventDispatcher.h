@@ -11,11 +11,14 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/input/EventListener.h"
+#include "engine/input/EventListenerTouchOneByOne.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/Touch.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -77,16 +80,21 @@ private:
     void add(EventListener* listener, Node* node, int priority);
     void unregister(std::size_t index);
     // Registered listeners of one type, in dispatch order.
-    std::vector<RefPtr<EventListener>> ordered(int type);
+    const std::vector<RefPtr<EventListener>>& ordered(int type);
     void refreshSceneGraphOrder();
     [[nodiscard]] static bool canHear(const EventListener& listener);
     void finishTouch(int id, const Vec2& location, Phase phase);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::vector<InputEvent> queue_;
-    std::map<int, ActiveTouch> touches_;
+    // Shared: a handler may drop every touch while one is being dispatched.
+    std::map<int, std::shared_ptr<ActiveTouch>> touches_;
     std::vector<std::pair<const Node*, std::uint64_t>> drawOrder_; // sorted by node
-    std::uint64_t orderVersion_ = ~0ull;
+    std::uint64_t drawOrderVersion_ = ~0ull;
+    const Node* drawOrderScene_ = nullptr;
+    std::vector<RefPtr<EventListener>> sorted_[2];
+    bool sortedValid_[2] = {false, false};
+    std::uint64_t sortedGraphVersion_[2] = {0, 0};
     unsigned long long nextOrder_ = 0;
     bool enabled_ = true;
 };

@@ -1,0 +1,24 @@
+#include "engine/app/Application.h"
+
+#include <cassert>
+
+namespace engine {
+
+namespace {
+Application* g_application = nullptr;
+}
+
+Application::Application() {
+    assert(!g_application && "only one Application may exist at a time");
+    g_application = this;
+}
+
+Application::~Application() {
+    if (g_application == this) g_application = nullptr;
+}
+
+Application* Application::instance() {
+    return g_application;
+}
+
+} // namespace engine
