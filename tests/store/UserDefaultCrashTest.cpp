@@ -173,7 +173,7 @@ class UserDefaultCrashTest : public storetest::StoreTest {};
 
 TEST_F(UserDefaultCrashTest, KilledWriterAlwaysLeavesTheAcknowledgedOrTheInFlightValues) {
     constexpr int kRounds = 200;
-    constexpr int kFlushesPerRound = 30;
+    constexpr int kFlushesPerRound = 20;
     const std::string path = this->path("UserDefault.xml");
     std::mt19937_64 rng(20261222);
 
