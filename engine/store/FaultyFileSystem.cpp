@@ -8,7 +8,7 @@ FaultyFileSystem::FaultyFileSystem(std::shared_ptr<FileSystem> inner)
 void FaultyFileSystem::heal() {
     failOnly_ = never;
     failFrom_ = never;
-    failReads_ = false;
+    readFailures_ = 0;
 }
 
 bool FaultyFileSystem::fails(const char* name) {
@@ -18,7 +18,10 @@ bool FaultyFileSystem::fails(const char* name) {
 }
 
 FileSystem::ReadResult FaultyFileSystem::readFile(const std::string& path, std::size_t maxBytes) {
-    if (failReads_ && inner_->exists(path)) return {ReadStatus::failed, {}};
+    if (readFailures_ > 0 && inner_->exists(path)) {
+        if (readFailures_ != never) --readFailures_;
+        return {ReadStatus::failed, {}};
+    }
     return inner_->readFile(path, maxBytes);
 }
 

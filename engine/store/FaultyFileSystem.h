@@ -1,8 +1,8 @@
 // A file system for tests that passes every call to another one and makes
 // chosen calls fail, the way a full disk or an I/O error would. Only the
 // calls that change or flush the disk are counted and can fail (open, write,
-// sync, close, rename, syncFolder, remove, makeFolders); reads fail only
-// when told to with failReads().
+// sync, close, rename, syncFolder, remove, makeFolders); reads of existing
+// files fail only when told to with failReads().
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,8 @@ namespace engine {
 
 class FaultyFileSystem final : public FileSystem {
 public:
+    static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
+
     explicit FaultyFileSystem(std::shared_ptr<FileSystem> inner = FileSystem::real());
 
     // Makes the call with this index fail (indices count from 0 since
@@ -24,7 +26,8 @@ public:
     void failCall(std::size_t index) { failOnly_ = index; }
     // Makes every counted call from this index on fail (a full disk).
     void failFrom(std::size_t index) { failFrom_ = index; }
-    void failReads(bool fail) { failReads_ = fail; }
+    // Makes the next `count` reads of existing files fail (all of them by default).
+    void failReads(std::size_t count = never) { readFailures_ = count; }
     // Back to passing everything through; the count goes on.
     void heal();
     void resetCount() {
@@ -52,7 +55,6 @@ public:
     bool makeFolders(const std::string& path) override;
 
 private:
-    static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
     // Counts a call and says whether it is to fail.
     bool fails(const char* name);
 
@@ -60,7 +62,7 @@ private:
     std::size_t count_ = 0;
     std::size_t failOnly_ = never;
     std::size_t failFrom_ = never;
-    bool failReads_ = false;
+    std::size_t readFailures_ = 0;
     std::vector<std::string> log_;
 };
 

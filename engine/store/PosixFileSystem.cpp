@@ -12,9 +12,10 @@ FileSystem::ReadResult PosixFileSystem::readFile(const std::string& path, std::s
     ReadResult result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::missing : ReadStatus::failed;
-        // A folder can be opened read-only on Linux, so EISDIR comes only elsewhere.
-        if (errno == EISDIR) result.status = ReadStatus::notAFile;
+        const int error = errno;
+        result.status = (error == ENOENT || error == ENOTDIR) ? ReadStatus::missing
+                        : error == EISDIR                     ? ReadStatus::notAFile
+                                                              : ReadStatus::failed;
         return result;
     }
     struct stat st {};

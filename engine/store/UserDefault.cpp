@@ -60,6 +60,9 @@ struct Attempt {
 
 Attempt readStore(FileSystem& fs, const std::string& path) {
     auto read = fs.readFile(path, UserDefault::kMaxFileBytes);
+    // A read error may pass; opening without the file would lose it at the next flush.
+    for (int retry = 0; retry < 2 && read.status == FileSystem::ReadStatus::failed; ++retry)
+        read = fs.readFile(path, UserDefault::kMaxFileBytes);
     using S = FileSystem::ReadStatus;
     switch (read.status) {
     case S::missing:

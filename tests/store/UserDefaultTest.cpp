@@ -302,15 +302,22 @@ TEST_F(UserDefaultTest, OtherStatesOfTheTwoFiles) {
         EXPECT_EQ(traced("store.error").size(), 2u);
         EXPECT_TRUE(fs::exists(store() + ".bak.corrupt"));
     }
-    // A main file that exists but cannot be read is left where it is.
+    // A read error that passes is retried.
     lay(&kGen1, &kGen0);
     auto faulty = std::make_shared<FaultyFileSystem>();
-    faulty->failReads(true);
+    faulty->failReads(2);
+    EXPECT_EQ(UserDefault(store(), faulty).openedFrom(), UserDefault::Source::file);
+    // A main file that stays unreadable is left where it is and the backup is opened.
+    faulty->failReads(3);
     {
         UserDefault s(store(), faulty);
-        EXPECT_EQ(s.openedFrom(), UserDefault::Source::none);
+        EXPECT_EQ(s.openedFrom(), UserDefault::Source::backup);
+        EXPECT_EQ(s.values(), kGen0);
         EXPECT_EQ(storetest::readBytes(store()), SettingsCodec::encode(kGen1));
+        EXPECT_FALSE(fs::exists(s.corruptPath()));
     }
+    faulty->failReads();
+    EXPECT_EQ(UserDefault(store(), faulty).openedFrom(), UserDefault::Source::none);
 }
 
 // A flush whose N-th disk call fails, for every N: the old file stays (only
