@@ -35,11 +35,15 @@ public:
 };
 
 // The process-wide endpoints. Until a runner installs its own, each is a null
-// implementation that finds no method and sends nothing.
+// implementation that finds no method and sends nothing. What host(), ads()
+// and analytics() return traces every call ("host.call" with target "host" or
+// "ads", "analytics.screen", "analytics.event") before passing it on, and
+// stays the same object when another implementation is installed.
 struct Outside {
     static StaticMethodChannel& host();
     static StaticMethodChannel& ads();
     static AnalyticsService& analytics();
+    // Null installs the null implementation again.
     static void setHost(std::shared_ptr<StaticMethodChannel> channel);
     static void setAds(std::shared_ptr<StaticMethodChannel> channel);
     static void setAnalytics(std::shared_ptr<AnalyticsService> service);
