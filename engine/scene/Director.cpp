@@ -165,6 +165,7 @@ void Director::stepFrame(double dt) {
     }
     applyPendingScene();
 
+    renderer_->setView(designSize_, viewport_);
     renderer_->beginFrame(frameSize_);
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();

@@ -1,0 +1,55 @@
+// OpenGL ES 2 backend: one streamed vertex buffer per pass, a static index
+// buffer, a textured shader for premultiplied colour and its alpha-tested
+// variant for stencil masks. It works with whatever context is current (EGL
+// offscreen, an SDL window, the Android surface); the framebuffer bound when
+// it is created is the default one that frames are drawn into.
+#pragma once
+
+#include "engine/render/RenderBackend.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class GlesBackend final : public RenderBackend {
+public:
+    // Null, with a reason in `error`, when no context is current or the
+    // shaders do not build.
+    [[nodiscard]] static std::unique_ptr<GlesBackend> create(std::string* error = nullptr);
+    ~GlesBackend() override;
+
+    void execute(const RenderPass& pass) override;
+    [[nodiscard]] std::optional<Image> readPixels(Texture2D* target, int width, int height) override;
+
+    // The framebuffer object that stands for the screen.
+    void setDefaultFramebuffer(unsigned framebuffer) { defaultFramebuffer_ = framebuffer; }
+
+private:
+    struct Program {
+        unsigned id = 0;
+        int projection = -1;
+        int texture = -1;
+        int threshold = -1;
+    };
+    class GpuTexture;
+
+    GlesBackend() = default;
+    bool init(std::string* error);
+    bool buildProgram(Program& program, bool alphaTest, std::string* error);
+    unsigned textureName(const Texture2D* texture);
+    GpuTexture* renderTargetFor(Texture2D& target);
+    void bindFramebuffer(const RenderPass& pass, bool& hasStencil);
+
+    // Shared with every texture uploaded here, so a texture that outlives the
+    // backend knows not to touch GL any more.
+    std::shared_ptr<int> token_ = std::make_shared<int>(0);
+    Program plain_, alphaTest_;
+    unsigned vertexBuffer_ = 0;
+    unsigned indexBuffer_ = 0;
+    unsigned whiteTexture_ = 0;
+    unsigned defaultFramebuffer_ = 0;
+    bool packedDepthStencil_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,52 @@
+// The process-wide cache of textures made from picture files, keyed by the
+// file's full path (as FileUtils finds it: search paths, then the writable
+// folder) or by a caller's key for pictures that come from elsewhere.
+//
+// A file that is missing or does not decode answers null and is noted in the
+// trace as "asset.missing" once per name.
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/render/Texture2D.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine {
+
+class TextureCache {
+public:
+    [[nodiscard]] static TextureCache& instance();
+
+    // The texture of a picture file, loaded on first use.
+    // alreadyPremultiplied: the file's colour is multiplied by its alpha
+    // (some sprite-sheet exports); it is not multiplied again.
+    [[nodiscard]] RefPtr<Texture2D> addImage(const std::string& file, bool alreadyPremultiplied = false);
+    // Caches a decoded picture under `key`; an existing texture of that key
+    // is kept and returned.
+    RefPtr<Texture2D> addImage(Image image, const std::string& key);
+    // The cached texture of a file or key, without loading; null if absent.
+    [[nodiscard]] RefPtr<Texture2D> getTextureForKey(const std::string& fileOrKey) const;
+
+    // Forgets a texture (sprites showing it keep it); used when a file is
+    // rewritten so the next load reads the new picture.
+    void removeTextureForKey(const std::string& fileOrKey);
+    void removeAllTextures();
+    // Drops the textures that only the cache holds.
+    void removeUnusedTextures();
+    [[nodiscard]] std::size_t size() const { return textures_.size(); }
+
+    // Notes a missing or broken asset in the trace, once per name (through
+    // FileUtils, which forgets the names when it is reset).
+    static void reportMissing(const std::string& file, std::string_view reason = {});
+
+private:
+    TextureCache() = default;
+    [[nodiscard]] std::string keyFor(const std::string& fileOrKey) const;
+
+    std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+};
+
+} // namespace engine

@@ -1,0 +1,385 @@
+// Pixels drawn through the GLES2 backend on a headless context.
+#include "tests/render/RenderTestSupport.h"
+
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace engine::test {
+namespace {
+
+constexpr Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kYellow{255, 255, 0, 255}, kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+
+struct Probe {
+    int x, y; // engine pixel (column, row from the bottom)
+    Color4B colour;
+};
+
+void expectPixels(const Image& frame, const std::vector<Probe>& probes, const std::string& what) {
+    for (const Probe& p : probes)
+        EXPECT_TRUE(colourNear(pixelUp(frame, p.x, p.y), p.colour))
+            << what << " at (" << p.x << "," << p.y << ")";
+}
+
+// An 8 x 8 quadrant picture: red top left, green top right, blue bottom
+// left, yellow bottom right.
+RefPtr<Texture2D> quadrants() {
+    return Texture2D::createWithImage(quadrantImage(8, 8));
+}
+
+using GlSpriteTest = GlPixelTest;
+
+TEST_F(GlSpriteTest, AnchorScaleRotationFlipAndOpacityLandWhereExpected) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite&)> setUp;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {"anchor at the bottom left",
+         [](Sprite& s) {
+             s.setAnchorPoint({0, 0});
+             s.setPosition(10, 20);
+         },
+         {{11, 21, kBlue},
+          {17, 21, kYellow},
+          {11, 27, kRed},
+          {17, 27, kGreen},
+          {9, 21, kBlack},
+          {18, 21, kBlack},
+          {11, 19, kBlack},
+          {11, 28, kBlack}}},
+        {"anchor in the middle",
+         [](Sprite& s) { s.setPosition(32, 32); },
+         {{28, 28, kBlue}, {35, 35, kGreen}, {27, 32, kBlack}, {36, 32, kBlack}}},
+        {"scale per axis",
+         [](Sprite& s) {
+             s.setAnchorPoint({0, 0});
+             s.setPosition(4, 4);
+             s.setScale(2, 3);
+         },
+         {{5, 5, kBlue},
+          {19, 5, kYellow},
+          {5, 27, kRed},
+          {19, 27, kGreen},
+          {20, 5, kBlack},
+          {5, 28, kBlack}}},
+        {"rotation is clockwise",
+         [](Sprite& s) {
+             s.setAnchorPoint({0, 0});
+             s.setPosition(32, 32);
+             s.setRotation(90);
+         },
+         // Turned a quarter clockwise about its bottom-left corner, the
+         // picture hangs below and to the right of it, top left now top right.
+         {{37, 30, kRed}, {37, 25, kGreen}, {33, 30, kBlue}, {33, 25, kYellow}, {33, 33, kBlack}}},
+        {"flipped on x",
+         [](Sprite& s) {
+             s.setAnchorPoint({0, 0});
+             s.setPosition(10, 10);
+             s.setFlippedX(true);
+         },
+         {{11, 11, kYellow}, {17, 17, kRed}}},
+        {"flipped on y",
+         [](Sprite& s) {
+             s.setAnchorPoint({0, 0});
+             s.setPosition(10, 10);
+             s.setFlippedY(true);
+         },
+         {{11, 11, kRed}, {17, 17, kYellow}}},
+        {"opacity scales the colour over black",
+         [](Sprite& s) {
+             s.setAnchorPoint({0, 0});
+             s.setPosition(10, 10);
+             s.setOpacity(128);
+         },
+         {{11, 11, {0, 0, 128, 255}}, {17, 17, {0, 128, 0, 255}}}},
+        {"colour tints",
+         [](Sprite& s) {
+             s.setAnchorPoint({0, 0});
+             s.setPosition(10, 10);
+             s.setColor({255, 0, 255});
+         },
+         {{17, 11, kRed}, {11, 11, kBlue}, {17, 17, kBlack}}},
+    };
+    RefPtr<Texture2D> texture = quadrants();
+    for (const Case& c : cases) {
+        RefPtr<Node> root = Node::create();
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(texture.get());
+        c.setUp(*sprite);
+        root->addChild(sprite);
+        expectPixels(drawFrame(*root), c.probes, c.name);
+    }
+}
+
+TEST_F(GlSpriteTest, RotatedSheetFrameDrawsUpright) {
+    // A 6 x 4 picture packed turned 90 degrees clockwise at (3, 2) of a
+    // 16 x 16 atlas: the packed region is 4 wide and 6 high.
+    const Image upright = quadrantImage(6, 4);
+    Image atlas = solidImage(16, 16, {0, 0, 0, 0});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const int ax = 3 + (4 - 1 - y), ay = 2 + x;
+            std::copy_n(upright.row(y) + x * 4, 4, atlas.row(ay) + ax * 4);
+        }
+    writeAsset("sheet.png", atlas);
+    writeAssetText("sheet.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>turned.png</key><dict>
+      <key>frame</key><string>{{3,2},{6,4}}</string>
+      <key>offset</key><string>{0,0}</string>
+      <key>rotated</key><true/>
+      <key>sourceColorRect</key><string>{{0,0},{6,4}}</string>
+      <key>sourceSize</key><string>{6,4}</string>
+    </dict>
+  </dict>
+  <key>metadata</key><dict>
+    <key>format</key><integer>2</integer>
+    <key>textureFileName</key><string>sheet.png</string>
+    <key>size</key><string>{16,16}</string>
+  </dict>
+</dict></plist>)");
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheet.plist"));
+
+    RefPtr<Node> root = Node::create();
+    RefPtr<Sprite> sprite = Sprite::create("turned.png");
+    ASSERT_EQ(sprite->getContentSize(), Size(6, 4));
+    sprite->getTexture()->setAntiAliased(false);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(10, 10);
+    sprite->setScale(2);
+    root->addChild(sprite);
+    const Image frame = drawFrame(*root);
+    // Each source pixel covers 2 x 2 screen pixels; sample their centres.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_TRUE(colourNear(pixelUp(frame, 10 + 2 * x, 10 + 2 * (3 - y)), pixelAt(upright, x, y), 8))
+                << "source pixel (" << x << "," << y << ")";
+}
+
+TEST_F(GlSpriteTest, DesignResolutionFitScalesTheWorldIntoTheFramebuffer) {
+    Director& director = Director::instance();
+    director.setRenderer(std::move(renderer_));
+    director.setFrameSize({kSize, kSize});
+    director.setDesignResolutionSize(32, 32, ResolutionPolicy::EXACT_FIT);
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<LayerColor> layer = LayerColor::create(kRed, 16, 8);
+    scene->addChild(layer);
+    director.runWithScene(scene);
+    director.stepFrame(1.0 / 60);
+
+    auto frame = director.renderer().readFramebuffer();
+    ASSERT_TRUE(frame);
+    expectPixels(*frame, {{0, 0, kRed}, {31, 15, kRed}, {32, 0, kBlack}, {0, 16, kBlack}}, "fitted layer");
+    // The picture comes back top row first: the layer is in the last rows.
+    EXPECT_TRUE(colourNear(pixelAt(*frame, 0, kSize - 1), kRed));
+    EXPECT_TRUE(colourNear(pixelAt(*frame, 0, 0), kBlack));
+}
+
+using GlRenderTextureTest = GlPixelTest;
+
+TEST_F(GlRenderTextureTest, EraseBlendFactorsClearAPaintedTarget) {
+    // A 16 x 16 target painted at `paintOpacity`; an eraser covering its left
+    // half with `eraserAlpha` and the given factors. Premultiplied colour in,
+    // premultiplied colour read back.
+    struct Case {
+        const char* name;
+        BlendFunc blend;
+        std::uint8_t paintOpacity, eraserAlpha;
+        Color4B left; // the erased half; the right half keeps the paint
+    };
+    const std::vector<Case> cases = {
+        {"ZERO, ONE_MINUS_SRC_ALPHA with an opaque eraser clears",
+         {blend::ZERO, blend::ONE_MINUS_SRC_ALPHA},
+         255,
+         255,
+         {0, 0, 0, 0}},
+        {"ZERO, ONE_MINUS_SRC_ALPHA with a half eraser halves",
+         {blend::ZERO, blend::ONE_MINUS_SRC_ALPHA},
+         255,
+         128,
+         {127, 0, 0, 127}},
+        {"ZERO, ONE_MINUS_DST_ALPHA clears opaque paint",
+         {blend::ZERO, blend::ONE_MINUS_DST_ALPHA},
+         255,
+         255,
+         {0, 0, 0, 0}},
+        {"ZERO, ONE_MINUS_DST_ALPHA keeps what half paint leaves",
+         {blend::ZERO, blend::ONE_MINUS_DST_ALPHA},
+         128,
+         10,
+         {64, 0, 0, 64}},
+    };
+    RefPtr<Texture2D> eraserPicture = Texture2D::createWithImage(solidImage(8, 16, {255, 255, 255, 255}));
+    for (const Case& c : cases) {
+        RefPtr<RenderTexture> target = RenderTexture::create(16, 16);
+        ASSERT_TRUE(target);
+        target->setRenderer(&renderer());
+        RefPtr<LayerColor> paint = LayerColor::create({255, 0, 0, c.paintOpacity}, 16, 16);
+        RefPtr<Sprite> eraser = Sprite::createWithTexture(eraserPicture.get());
+        eraser->setAnchorPoint({0, 0});
+        eraser->setOpacity(c.eraserAlpha);
+        eraser->setBlendFunc(c.blend);
+
+        target->beginWithClear(0, 0, 0, 0);
+        target->render(paint.get());
+        target->render(eraser.get());
+        target->end();
+        auto pixels = renderer().readRenderTarget(*target->getTexture());
+        ASSERT_TRUE(pixels);
+        const Color4B paintColour = premultipliedColor({255, 0, 0}, c.paintOpacity);
+        for (int y : {0, 15}) {
+            EXPECT_TRUE(colourNear(pixelAt(*pixels, 2, y), c.left)) << c.name;
+            EXPECT_TRUE(colourNear(pixelAt(*pixels, 12, y), paintColour)) << c.name << " (untouched half)";
+        }
+    }
+}
+
+TEST_F(GlRenderTextureTest, SavedPngReadsBackWithTheSamePixelsAndReplacesTheEarlierFile) {
+    RefPtr<RenderTexture> target = RenderTexture::create(16, 8);
+    target->setRenderer(&renderer());
+    RefPtr<Texture2D> texture = Texture2D::createWithImage(quadrantImage(16, 8));
+    RefPtr<Sprite> picture = Sprite::createWithTexture(texture.get());
+    picture->setAnchorPoint({0, 0});
+    RefPtr<LayerColor> veil = LayerColor::create({255, 255, 255, 128}, 4, 4); // a half-transparent corner
+
+    target->beginWithClear(0, 0, 0, 0);
+    target->render(picture.get());
+    target->end();
+    target->clear(0, 0, 0, 0);
+    target->begin();
+    target->render(veil.get());
+    target->end();
+    // Cleared in between: only the veil is left, over transparency.
+    ASSERT_TRUE(target->saveToFile("photo.png"));
+    const std::string path = writable_ + "/photo.png";
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        auto decoded = decodePng(bytes);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->width, 16);
+        ASSERT_EQ(decoded->height, 8);
+        EXPECT_TRUE(colourNear(pixelAt(*decoded, 0, 7), {255, 255, 255, 128}));
+        EXPECT_TRUE(colourNear(pixelAt(*decoded, 3, 4), {255, 255, 255, 128}));
+        EXPECT_EQ(pixelAt(*decoded, 4, 7).a, 0);
+        EXPECT_EQ(pixelAt(*decoded, 0, 0).a, 0);
+    }
+    RefPtr<Sprite> shown = Sprite::create("photo.png");
+    ASSERT_EQ(shown->getContentSize(), Size(16, 8));
+
+    target->beginWithClear(0, 0, 0, 0);
+    target->render(picture.get());
+    target->end();
+    ASSERT_TRUE(target->saveToFile("photo.png"));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto decoded = decodePng(bytes);
+    ASSERT_TRUE(decoded);
+    const Image expected = quadrantImage(16, 8);
+    EXPECT_EQ(decoded->pixels, expected.pixels);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // A sprite made after the save shows the new picture, not a cached old one.
+    RefPtr<Sprite> fresh = Sprite::create("photo.png");
+    EXPECT_NE(fresh->getTexture(), shown->getTexture());
+    EXPECT_EQ(countTrace("file.write", "path", "photo.png"), 2u);
+}
+
+TEST_F(GlRenderTextureTest, TargetShownThroughItsSpriteIsUpright) {
+    RefPtr<RenderTexture> target = RenderTexture::create(8, 8);
+    target->setRenderer(&renderer());
+    RefPtr<Texture2D> texture = quadrants();
+    RefPtr<Sprite> picture = Sprite::createWithTexture(texture.get());
+    picture->setAnchorPoint({0, 0});
+    target->beginWithClear(0, 0, 0, 0);
+    target->render(picture.get());
+    target->end();
+
+    RefPtr<Node> root = Node::create();
+    target->setPosition(20, 20); // the picture is centred on the node
+    root->addChild(target);
+    expectPixels(drawFrame(*root), {{17, 17, kBlue}, {22, 17, kYellow}, {17, 22, kRed}, {22, 22, kGreen}},
+                 "render target sprite");
+}
+
+using GlClippingTest = GlPixelTest;
+
+TEST_F(GlClippingTest, StencilAlphaThresholdAndInversionChooseWhereContentShows) {
+    // A 16 x 16 stencil picture centred at (32, 32): an opaque 8 x 8 core,
+    // a ring of alpha 40 around it, and fully transparent corners.
+    const Image stencilPicture = makeImage(16, 16, [](int x, int y) -> Color4B {
+        const int d = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15)); // 1..15
+        if (d < 8) return {255, 255, 255, 255};
+        if (d < 12) return {255, 255, 255, 40};
+        return {0, 0, 0, 0};
+    });
+    enum Region { Outside, Corner, Ring, Core };
+    const std::vector<std::pair<Region, Vec2>> samples = {
+        {Outside, {5, 5}}, {Corner, {25, 25}}, {Ring, {27, 32}}, {Core, {32, 32}}};
+    struct Case {
+        bool inverted;
+        float threshold;
+        std::vector<Region> visible;
+    };
+    const std::vector<Case> cases = {
+        {true, 0, {Outside, Corner}},          // everywhere but the stencil's pixels
+        {false, 0, {Ring, Core}},              // only on them
+        {false, 0.5f, {Core}},                 // only where alpha is above a half
+        {true, 0.5f, {Outside, Corner, Ring}}, //
+        {false, 1, {Corner, Ring, Core}},      // no alpha test: the whole quad
+    };
+    RefPtr<Texture2D> texture = Texture2D::createWithImage(stencilPicture);
+    for (const Case& c : cases) {
+        RefPtr<Node> root = Node::create();
+        RefPtr<Sprite> stencil = Sprite::createWithTexture(texture.get());
+        stencil->setPosition(32, 32);
+        RefPtr<ClippingNode> clip = ClippingNode::create(stencil.get());
+        clip->setInverted(c.inverted);
+        clip->setAlphaThreshold(c.threshold);
+        clip->addChild(LayerColor::create(kGreen, kSize, kSize));
+        root->addChild(clip);
+        // Drawn after the clipping node: not clipped.
+        RefPtr<LayerColor> after = LayerColor::create(kBlue, 2, 2);
+        after->setPosition(62, 62);
+        root->addChild(after);
+
+        const Image frame = drawFrame(*root);
+        for (const auto& [region, at] : samples) {
+            const bool shown = std::find(c.visible.begin(), c.visible.end(), region) != c.visible.end();
+            EXPECT_TRUE(colourNear(pixelUp(frame, static_cast<int>(at.x), static_cast<int>(at.y)),
+                                   shown ? kGreen : kBlack))
+                << "inverted " << c.inverted << ", threshold " << c.threshold << ", region " << region;
+        }
+        EXPECT_TRUE(colourNear(pixelUp(frame, 63, 63), kBlue));
+    }
+}
+
+TEST_F(GlClippingTest, NestedClippingShowsOnlyTheOverlap) {
+    RefPtr<Node> root = Node::create();
+    auto box = [](float x, float y, float w, float h) {
+        RefPtr<LayerColor> l = LayerColor::create(kWhite, w, h);
+        l->setPosition(x, y);
+        return l;
+    };
+    RefPtr<ClippingNode> outer = ClippingNode::create(box(0, 0, 32, 64).get());
+    RefPtr<ClippingNode> inner = ClippingNode::create(box(0, 0, 64, 32).get());
+    inner->addChild(LayerColor::create(kGreen, kSize, kSize));
+    outer->addChild(inner);
+    root->addChild(outer);
+    expectPixels(drawFrame(*root), {{10, 10, kGreen}, {40, 10, kBlack}, {10, 40, kBlack}, {40, 40, kBlack}},
+                 "nested clip");
+}
+
+} // namespace
+} // namespace engine::test
