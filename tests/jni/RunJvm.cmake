@@ -1,0 +1,24 @@
+# Runs the JNI test driver in a fresh JVM under -Xcheck:jni and fails on a
+# non-zero exit or on any JNI warning or fatal error the VM printed.
+#   cmake -DJAVA=... -DLAUNCHER_CLASSES=... -DCLASSES=... -DHIDDEN=<a,b|-> -DMODE=<full|noads>
+#         -DLIBRARY=... -DHOOKS=... -DWORK=<folder> -P RunJvm.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(
+  COMMAND ${JAVA} -Xcheck:jni -Djava.awt.headless=true -XX:ErrorFile=${WORK}/hs_err_%p.log -cp ${LAUNCHER_CLASSES} salonlaunch.IsolatedLauncher
+          ${CLASSES} ${HIDDEN} ${MODE} ${LIBRARY} ${HOOKS} ${WORK}
+  RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  TIMEOUT 300)
+message("${out}")
+if(NOT err STREQUAL "")
+  message("${err}")
+endif()
+set(all "${out}\n${err}")
+if(all MATCHES "WARNING" OR all MATCHES "FATAL ERROR")
+  message(FATAL_ERROR "the JVM reported a JNI warning or error (see above)")
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the JVM run failed: ${rc}")
+endif()
