@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "bridge/Outside.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Trace.h"
 #include "engine/store/UserDefault.h"
@@ -232,6 +234,14 @@ JNIEXPORT jint JNICALL Java_salontest_NativeHooks_traceCount(JNIEnv* env, jclass
 
 JNIEXPORT jboolean JNICALL Java_salontest_NativeHooks_applicationExists(JNIEnv*, jclass) {
     return engine::Application::instance() != nullptr ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jlong JNICALL Java_salontest_NativeHooks_clockMillis(JNIEnv*, jclass) {
+    return engine::Clock::instance().millisecondsSinceEpoch();
+}
+
+JNIEXPORT void JNICALL Java_salontest_NativeHooks_setFixedClock(JNIEnv*, jclass, jlong ms) {
+    engine::Clock::setInstance(std::make_unique<engine::FixedClock>(ms));
 }
 
 JNIEXPORT void JNICALL Java_salontest_NativeHooks_setWritablePath(JNIEnv* env, jclass, jstring path) {

@@ -17,6 +17,10 @@ import java.util.Objects;
  * Prints one line per failed check and exits 1 if any failed.
  */
 public final class JniTestDriver {
+    /** The clock the game sees once loading has been checked: 2027-03-05 10:00:00 UTC. */
+    private static final long NOW_MS = 1_804_240_800_000L;
+    private static final int NOW_S = (int) (NOW_MS / 1000);
+
     private static int checks;
     private static final List<String> failures = new ArrayList<>();
 
@@ -29,6 +33,9 @@ public final class JniTestDriver {
         NativeHooks.setWritablePath(args[3]);
 
         check("the entry point created the application at load", NativeHooks.applicationExists());
+        checkNear("the library runs on the machine's clock", System.currentTimeMillis(), NativeHooks.clockMillis(),
+                60_000);
+        NativeHooks.setFixedClock(NOW_MS);
         if (mode.equals("noads")) {
             missingAdsClasses();
         } else {
@@ -379,8 +386,8 @@ public final class JniTestDriver {
         checkEquals("the third tap disables AdMob", 0.0, NativeHooks.gameState("isAdmobEnable"));
         check("the disabled state is stored", !NativeHooks.storeBool("isAdmobEnable"));
         checkEquals("the disable period is stored", "180000", NativeHooks.storeString("nextAdmobSeconds"));
-        checkNear("the disable deadline is stored", System.currentTimeMillis() + 180000.0,
-                Double.parseDouble(NativeHooks.storeString("nextAdmobTime")), 10000.0);
+        checkEquals("the disable deadline is stored", Long.toString(NOW_MS + 180000),
+                NativeHooks.storeString("nextAdmobTime"));
 
         host("admobAdReceive", 1f);
         checkEquals("an AdMob banner during the disable period is swapped for AppLovin's",
@@ -437,8 +444,7 @@ public final class JniTestDriver {
         check("the return after that shows the ad again", Recorder.take().contains("host.showAdIfAvailable()"));
 
         host("openadCloseAnroid");
-        checkNear("closing the app-open ad stores the time", (int) (System.currentTimeMillis() / 1000),
-                NativeHooks.storeInt("OpenAdCounter"), 5);
+        checkEquals("closing the app-open ad stores the time", NOW_S, NativeHooks.storeInt("OpenAdCounter"));
         host("oppenAdAnroid");
         check("right after a close the gap is too short", !Recorder.take().contains("host.showAdIfAvailable()"));
         Recorder.answer("host.NetworkisConnected", null);
@@ -457,8 +463,7 @@ public final class JniTestDriver {
         host("fulladCloseAnroid");
         checkNear("closing it restores the music", 0.25, NativeHooks.musicVolume(), 1e-6);
         checkNear("closing it restores the effects", 0.5, NativeHooks.effectsVolume(), 1e-6);
-        checkNear("closing it stores the time", (int) (System.currentTimeMillis() / 1000),
-                NativeHooks.storeInt("AdCounter"), 5);
+        checkEquals("closing it stores the time", NOW_S, NativeHooks.storeInt("AdCounter"));
 
         host("soundOff");
         checkEquals("soundOff mutes the music", 0.0f, NativeHooks.musicVolume());

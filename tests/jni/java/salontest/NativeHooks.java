@@ -38,6 +38,10 @@ final class NativeHooks {
     static native int traceCount(String kind, String field, String value);
 
     static native boolean applicationExists();
+    /** The library's clock, milliseconds since the epoch. */
+    static native long clockMillis();
+    /** Replaces the library's clock by one that stands still at `ms`. */
+    static native void setFixedClock(long ms);
     static native void setWritablePath(String path);
 
     static native boolean storeBool(String key);
