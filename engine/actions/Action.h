@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 
@@ -56,7 +57,8 @@ public:
     virtual void updateElapsed(double seconds);
 
 protected:
-    explicit FiniteTimeAction(double duration) : duration_(duration > 0 ? duration : 0) {}
+    // Durations are snapped to whole microseconds (see exactSeconds).
+    explicit FiniteTimeAction(double duration) : duration_(duration > 0 ? exactSeconds(duration) : 0) {}
     ~FiniteTimeAction() override = default;
 
     double duration_;

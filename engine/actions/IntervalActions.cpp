@@ -114,7 +114,9 @@ RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = std::fmod(target->getRotation(), 360.0f);
+    // Read the start angle as -180..180 so that the result stays near the
+    // angle asked for (RotateTo 20 from 350 ends on 20, not 370).
+    start_ = std::remainder(target->getRotation(), 360.0f);
     diff_ = std::remainder(end_ - start_, 360.0f);
 }
 

@@ -41,7 +41,7 @@ void EventDispatcher::add(EventListener* listener, Node* node, int priority) {
     listener->fixedPriority_ = priority;
     listener->order_ = ++nextOrder_;
     listeners_.emplace_back(listener);
-    sortedValid_[typeIndex(listener->type_)] = false;
+    invalidateOrder(typeIndex(listener->type_));
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -59,7 +59,7 @@ void EventDispatcher::unregister(std::size_t index) {
     listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(index));
     listener->registered_ = false;
     listener->node_ = nullptr;
-    sortedValid_[typeIndex(listener->type_)] = false;
+    invalidateOrder(typeIndex(listener->type_));
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -83,11 +83,16 @@ void EventDispatcher::removeAllEventListeners() {
     listeners_.clear();
     for (auto& l : old)
         l->registered_ = false, l->node_ = nullptr;
-    for (auto& s : sorted_)
-        s.clear();
-    sortedValid_[0] = sortedValid_[1] = false;
+    invalidateOrder(0);
+    invalidateOrder(1);
     auto touches = std::move(touches_);
     touches_.clear();
+}
+
+void EventDispatcher::invalidateOrder(int type) {
+    // Cleared, not only marked: the cached list holds its listeners.
+    sorted_[type].clear();
+    sortedValid_[type] = false;
 }
 
 std::size_t EventDispatcher::listenerCount() const {
@@ -131,8 +136,10 @@ const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(int type) {
         std::uint64_t before = drawOrderVersion_;
         const Node* beforeScene = drawOrderScene_;
         refreshSceneGraphOrder();
-        if (before != drawOrderVersion_ || beforeScene != drawOrderScene_)
-            sortedValid_[0] = sortedValid_[1] = false;
+        if (before != drawOrderVersion_ || beforeScene != drawOrderScene_) {
+            invalidateOrder(0);
+            invalidateOrder(1);
+        }
     }
     auto& list = sorted_[type];
     if (sortedValid_[type]) return list;

@@ -82,6 +82,7 @@ private:
     // Registered listeners of one type, in dispatch order.
     const std::vector<RefPtr<EventListener>>& ordered(int type);
     void refreshSceneGraphOrder();
+    void invalidateOrder(int type);
     [[nodiscard]] static bool canHear(const EventListener& listener);
     void finishTouch(int id, const Vec2& location, Phase phase);
 

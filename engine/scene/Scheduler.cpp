@@ -78,9 +78,9 @@ void Scheduler::schedule(Callback callback, const void* target, float interval, 
                          bool paused, const std::string& key) {
     if (Timer* t = findTimer(key, target)) {
         t->callback = std::move(callback);
-        t->interval = interval;
+        t->interval = exactSeconds(interval);
         t->repeat = repeat;
-        t->delay = delay;
+        t->delay = exactSeconds(delay);
         t->useDelay = delay > 0;
         t->fired = 0;
         return;
@@ -89,8 +89,8 @@ void Scheduler::schedule(Callback callback, const void* target, float interval, 
     t->target = target;
     t->key = key;
     t->callback = std::move(callback);
-    t->interval = interval;
-    t->delay = delay;
+    t->interval = exactSeconds(interval);
+    t->delay = exactSeconds(delay);
     t->repeat = repeat;
     t->useDelay = delay > 0;
     t->paused = paused;

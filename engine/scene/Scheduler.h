@@ -9,6 +9,7 @@
 // whoever schedules for a target unschedules it before the target dies.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,12 @@
 #include <vector>
 
 namespace engine {
+
+// Seconds given as float (the API's unit) as the double they mean: snapped to
+// whole microseconds, so 0.6f counts as 0.6 and 100 periods make 60 s.
+[[nodiscard]] inline double exactSeconds(double seconds) {
+    return std::round(seconds * 1e6) / 1e6;
+}
 
 class Scheduler {
 public:
