@@ -10,10 +10,11 @@
 
 #include <salon/BuildSettings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <regex>
 
 namespace salon {
 namespace {
@@ -224,9 +225,14 @@ TEST_F(AdNetworkTest, RewardAndKeyCallbacks) {
     EXPECT_TRUE(NativeBridge::GetUserDefaultBool(keys::IsVideoComplated));
 
     EXPECT_EQ(applovinIdSet(), build::kAppLovinSdkKey);
-    EXPECT_TRUE(std::regex_match(applovinIdSet(), std::regex("[A-Za-z0-9_]{86}")));
+    const std::string appLovin = applovinIdSet();
+    EXPECT_EQ(appLovin.size(), 86u);
+    EXPECT_TRUE(
+        std::all_of(appLovin.begin(), appLovin.end(), [](char c) { return std::isalnum(c) || c == '_'; }));
     EXPECT_EQ(ironSourceIdSet(), build::kIronSourceAppKey);
-    EXPECT_TRUE(std::regex_match(ironSourceIdSet(), std::regex("[0-9a-f]{9}")));
+    const std::string ironSource = ironSourceIdSet();
+    EXPECT_EQ(ironSource.size(), 9u);
+    EXPECT_EQ(ironSource.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(firebaseid(), "");
     EXPECT_EQ(firebasename(), "");
     EXPECT_EQ(firebasetype(), "");
