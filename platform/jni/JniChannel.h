@@ -23,8 +23,6 @@ public:
     std::optional<bool> callBool(std::string_view method, std::string_view signature) override;
     std::optional<std::string> callString(std::string_view method, std::string_view signature) override;
 
-    [[nodiscard]] const JniClass& javaClass() const { return *class_; }
-
 private:
     std::shared_ptr<JniClass> class_;
 };

@@ -409,9 +409,15 @@ public final class JniTestDriver {
         host("bannerAdScaleGet", 2, 200f);
         checkNear("a size report of another kind squeezes at once", 0.8, NativeHooks.storeFloat("AdScale"), 1e-6);
 
-        for (float height : HOSTILE_FLOATS) host("bannerAdScaleGet", 2, height);
-        float scale = NativeHooks.storeFloat("AdScale");
-        check("hostile heights leave a usable factor (" + scale + ")", scale > 0f && scale <= 1f);
+        for (float height : HOSTILE_FLOATS) {
+            host("bannerAdScaleGet", 2, height);
+            float scale = NativeHooks.storeFloat("AdScale");
+            check("a size report of " + height + " leaves a usable factor (" + scale + ")", scale > 0f && scale <= 1f);
+            host("bannerAdScaleGet", 1, height);
+            host("admobAdReceive", 1f);
+            scale = NativeHooks.storeFloat("AdScale");
+            check("a banner of height " + height + " leaves a usable factor (" + scale + ")", scale > 0f && scale <= 1f);
+        }
 
         host("bannerAdScaleFaild");
         checkEquals("a failed banner puts the factor back to 1", 1.0f, NativeHooks.storeFloat("AdScale"));
