@@ -1,0 +1,278 @@
+// Textures from files, the texture cache, sprite sheets in the frame cache,
+// and the quads sprites build from them (no GL needed).
+#include "tests/render/RenderTestSupport.h"
+
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+
+#include <fstream>
+
+namespace engine::test {
+namespace {
+
+using TextureCacheTest = RenderFilesTest;
+
+TEST_F(TextureCacheTest, LoadsOnceFromSearchPathsOrWritableFolderAndPremultiplies) {
+    writeAsset("tint.png", solidImage(3, 2, {200, 100, 50, 128}));
+    {
+        std::ofstream out(writable_ + "/saved.png", std::ios::binary);
+        auto png = encodePng(solidImage(5, 4, {0, 0, 0, 255}));
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    TextureCache& cache = TextureCache::instance();
+    RefPtr<Texture2D> tint = cache.addImage("tint.png");
+    ASSERT_TRUE(tint);
+    EXPECT_EQ(cache.addImage("tint.png"), tint);
+    EXPECT_EQ(cache.getTextureForKey("tint.png"), tint);
+    EXPECT_EQ(tint->getContentSize(), Size(3, 2));
+    ASSERT_TRUE(tint->image());
+    EXPECT_TRUE(colourNear(pixelAt(*tint->image(), 1, 1), {100, 50, 25, 128}, 1));
+
+    RefPtr<Texture2D> saved = cache.addImage("saved.png");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->getPixelsWide(), 5);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(countTrace("asset.missing"), 0u);
+}
+
+TEST_F(TextureCacheTest, MissingOrBrokenPicturesAnswerNullAndAreNotedOncePerName) {
+    writeAssetText("broken.png", "\x89PNG\r\n\x1a\n not really");
+    TextureCache& cache = TextureCache::instance();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(cache.addImage("absent.png"));
+        EXPECT_FALSE(cache.addImage("broken.png"));
+        EXPECT_FALSE(cache.addImage(""));
+    }
+    EXPECT_EQ(countTrace("asset.missing", "file", "absent.png"), 1u);
+    EXPECT_EQ(countTrace("asset.missing", "file", "broken.png"), 1u);
+    EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST_F(TextureCacheTest, RemoveUnusedKeepsWhatSpritesHoldAndEverythingIsFreedAtTheEnd) {
+    writeAsset("held.png", solidImage(2, 2, {255, 255, 255, 255}));
+    writeAsset("loose.png", solidImage(2, 2, {255, 255, 255, 255}));
+    const std::int64_t before = Texture2D::liveCount();
+    TextureCache& cache = TextureCache::instance();
+    {
+        RefPtr<Sprite> sprite = Sprite::create("held.png");
+        ASSERT_TRUE(cache.addImage("loose.png"));
+        ASSERT_EQ(cache.size(), 2u);
+        cache.removeUnusedTextures();
+        EXPECT_EQ(cache.size(), 1u);
+        EXPECT_TRUE(cache.getTextureForKey("held.png"));
+        EXPECT_FALSE(cache.getTextureForKey("loose.png"));
+        cache.removeAllTextures();
+        EXPECT_EQ(cache.size(), 0u);
+        // The sprite still shows its picture.
+        EXPECT_TRUE(sprite->getTexture());
+    }
+    EXPECT_EQ(Texture2D::liveCount(), before);
+}
+
+using SpriteTest = RenderFilesTest;
+
+TEST_F(SpriteTest, MissingPictureGivesAnEmptySpriteThatDrawsNothing) {
+    RefPtr<Sprite> a = Sprite::create("Nowhere.png");
+    RefPtr<Sprite> b = Sprite::create("Nowhere.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->getContentSize(), Size());
+    EXPECT_EQ(a->getTexture(), nullptr);
+    EXPECT_EQ(countTrace("asset.missing", "file", "Nowhere.png"), 1u);
+
+    RefPtr<Node> root = Node::create();
+    root->addChild(a);
+    root->addChild(b);
+    auto renderer = Renderer::createNull();
+    renderer->beginFrame({64, 64});
+    root->visit(*renderer, AffineTransform::identity());
+    renderer->endFrame();
+    EXPECT_EQ(renderer->lastFrameStats().quads, 0);
+
+    // An animation frame that is missing keeps the picture shown.
+    writeAsset("Here.png", solidImage(6, 3, {255, 255, 255, 255}));
+    a->showAnimationFrame("Here.png");
+    EXPECT_EQ(a->getContentSize(), Size(6, 3));
+    a->showAnimationFrame("AlsoNowhere.png");
+    EXPECT_EQ(a->getContentSize(), Size(6, 3));
+}
+
+TEST_F(SpriteTest, ContentSizeFollowsThePicture) {
+    RefPtr<Texture2D> wide = Texture2D::createWithImage(solidImage(10, 4, {255, 255, 255, 255}));
+    RefPtr<Texture2D> tall = Texture2D::createWithImage(solidImage(3, 9, {255, 255, 255, 255}));
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(wide.get());
+    EXPECT_EQ(sprite->getContentSize(), Size(10, 4));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    sprite->setTexture(tall.get());
+    EXPECT_EQ(sprite->getContentSize(), Size(3, 9));
+    sprite->setTextureRect(Rect(0, 0, 2, 5));
+    EXPECT_EQ(sprite->getContentSize(), Size(2, 5));
+    sprite->setSpriteFrame(SpriteFrame::create(wide.get(), Rect(1, 1, 4, 2), false, {1, 0}, {8, 6}).get());
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 6));
+    sprite->setTexture(nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size());
+}
+
+TEST_F(SpriteTest, QuadCarriesPremultipliedColourAndTheTrimmedPlaceMirroredByFlips) {
+    RefPtr<Texture2D> atlas = Texture2D::createWithImage(solidImage(16, 16, {255, 255, 255, 255}));
+    // A 4 x 2 picture trimmed out of an 8 x 6 original, its centre 1 right
+    // and 1 up of the original's: it sits at (3, 3)-(7, 5).
+    RefPtr<SpriteFrame> frame = SpriteFrame::create(atlas.get(), Rect(0, 0, 4, 2), false, {1, 1}, {8, 6});
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frame.get());
+    sprite->setColor({255, 128, 0});
+    sprite->setOpacity(128);
+    struct Case {
+        bool flipX, flipY;
+        Rect expected;
+    };
+    for (const Case& c : {Case{false, false, {3, 3, 4, 2}}, Case{true, false, {1, 3, 4, 2}},
+                          Case{false, true, {3, 1, 4, 2}}, Case{true, true, {1, 1, 4, 2}}}) {
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        Quad q;
+        ASSERT_TRUE(sprite->buildQuad(AffineTransform::identity(), q));
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (const QuadVertex& v : q.v) {
+            minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+        }
+        EXPECT_EQ(Rect(minX, minY, maxX - minX, maxY - minY), c.expected) << c.flipX << c.flipY;
+        EXPECT_TRUE(colourNear(q.v[0].color, {128, 64, 0, 128}, 1));
+        // The leftmost corners show the texture's left edge, or its right
+        // edge when flipped on x.
+        const QuadVertex& left = q.v[0].x < q.v[1].x ? q.v[0] : q.v[1];
+        const QuadVertex& right = q.v[0].x < q.v[1].x ? q.v[1] : q.v[0];
+        EXPECT_EQ(left.u < right.u, !c.flipX);
+    }
+}
+
+using SpriteFrameCacheTest = RenderFilesTest;
+
+constexpr const char* kFormat3Sheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>ui/brush.png</key><dict>
+      <key>aliases</key><array><string>comb.png</string></array>
+      <key>spriteOffset</key><string>{1,-1}</string>
+      <key>spriteSize</key><string>{6,4}</string>
+      <key>spriteSourceSize</key><string>{10,8}</string>
+      <key>textureRect</key><string>{{2,3},{6,4}}</string>
+      <key>textureRotated</key><false/>
+    </dict>
+    <key>turned.png</key><dict>
+      <key>spriteOffset</key><string>{0,0}</string>
+      <key>spriteSize</key><string>{6,4}</string>
+      <key>spriteSourceSize</key><string>{6,4}</string>
+      <key>textureRect</key><string>{{10,0},{6,4}}</string>
+      <key>textureRotated</key><true/>
+    </dict>
+  </dict>
+  <key>metadata</key><dict>
+    <key>format</key><integer>3</integer>
+    <key>textureFileName</key><string>tools.png</string>
+    <key>size</key><string>{16,16}</string>
+    <key>premultiplyAlpha</key><true/>
+  </dict>
+</dict></plist>)";
+
+TEST_F(SpriteFrameCacheTest, SheetFramesAreFoundByNameAliasAndWithOrWithoutExtension) {
+    writeAsset("tools.png", solidImage(16, 16, {100, 100, 100, 100}));
+    writeAssetText("tools.plist", kFormat3Sheet);
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("tools.plist"));
+    EXPECT_TRUE(frames.isSpriteFramesWithFileLoaded("tools.plist"));
+
+    SpriteFrame* brush = frames.getSpriteFrameByName("ui/brush.png");
+    ASSERT_TRUE(brush);
+    for (const char* name : {"ui/brush", "comb.png", "comb"})
+        EXPECT_EQ(frames.getSpriteFrameByName(name), brush) << name;
+    EXPECT_EQ(frames.getSpriteFrameByName("brush.png"), nullptr);
+    EXPECT_EQ(brush->getOriginalSize(), Size(10, 8));
+    EXPECT_EQ(brush->getTrimmedQuad(), Rect(3, 1, 6, 4));
+    // The sheet says its colour is premultiplied already: not done twice.
+    EXPECT_EQ(pixelAt(*brush->getTexture()->image(), 0, 0).r, 100);
+
+    // Sprite::create prefers a frame over a file of the same name.
+    RefPtr<Sprite> sprite = Sprite::create("comb.png");
+    EXPECT_EQ(sprite->getSpriteFrame(), brush);
+    EXPECT_EQ(sprite->getContentSize(), Size(10, 8));
+
+    // A frame packed turned: its bottom-left corner is the region's top left.
+    SpriteFrame* turned = frames.getSpriteFrameByName("turned.png");
+    ASSERT_TRUE(turned);
+    EXPECT_TRUE(turned->isRotated());
+    using Corner = SpriteSheetFrame::Corner;
+    EXPECT_EQ(turned->texCoord(Corner::BottomLeft), Vec2(10.f / 16, 0));
+    EXPECT_EQ(turned->texCoord(Corner::TopLeft), Vec2(14.f / 16, 0));
+    EXPECT_EQ(turned->texCoord(Corner::TopRight), Vec2(14.f / 16, 6.f / 16));
+
+    frames.removeSpriteFramesFromFile("tools.plist");
+    EXPECT_EQ(frames.getSpriteFrameByName("comb.png"), nullptr);
+    EXPECT_EQ(frames.size(), 0u);
+}
+
+TEST_F(SpriteFrameCacheTest, ANameInTwoSheetsKeepsItsFirstFrame) {
+    writeAsset("tools.png", solidImage(16, 16, {255, 255, 255, 255}));
+    writeAssetText("tools.plist", kFormat3Sheet);
+    writeAssetText("again.plist", kFormat3Sheet);
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("tools.plist"));
+    SpriteFrame* first = frames.getSpriteFrameByName("turned.png");
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("again.plist"));
+    EXPECT_EQ(frames.getSpriteFrameByName("turned.png"), first);
+    EXPECT_GE(countTrace("asset.warning", "file", "again.plist"), 1u);
+    // Dropping the second sheet leaves the first one's frames in place.
+    frames.removeSpriteFramesFromFile("again.plist");
+    EXPECT_EQ(frames.getSpriteFrameByName("turned.png"), first);
+}
+
+TEST_F(SpriteFrameCacheTest, MissingSheetOrAtlasRegistersNothing) {
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    EXPECT_FALSE(frames.addSpriteFramesWithFile("none.plist"));
+    EXPECT_EQ(countTrace("asset.missing", "file", "none.plist"), 1u);
+
+    writeAssetText("garbage.plist", "<plist><dict><key>frames</key>");
+    EXPECT_FALSE(frames.addSpriteFramesWithFile("garbage.plist"));
+    EXPECT_EQ(countTrace("asset.missing", "file", "garbage.plist"), 1u);
+
+    writeAssetText("tools.plist", kFormat3Sheet); // its tools.png is absent
+    EXPECT_FALSE(frames.addSpriteFramesWithFile("tools.plist"));
+    EXPECT_EQ(countTrace("asset.missing", "file", "tools.png"), 1u);
+    EXPECT_EQ(frames.size(), 0u);
+    EXPECT_FALSE(frames.isSpriteFramesWithFileLoaded("tools.plist"));
+
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName("turned.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->getContentSize(), Size());
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+using RenderTextureFileTest = RenderFilesTest;
+
+TEST_F(RenderTextureFileTest, SavesAPictureOfItsSizeEvenWithoutGl) {
+    // The director's renderer is the null one here.
+    RefPtr<RenderTexture> target = RenderTexture::create(12, 7);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->getSprite()->getContentSize(), Size(12, 7));
+    target->beginWithClear(1, 0, 0, 1);
+    target->render(LayerColor::create({0, 255, 0, 255}, 4, 4).get());
+    target->end();
+    ASSERT_TRUE(target->saveToFile("HairPhoto.png"));
+    RefPtr<Texture2D> saved = TextureCache::instance().addImage("HairPhoto.png");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->getContentSize(), Size(12, 7));
+    EXPECT_EQ(countTrace("file.write", "path", "HairPhoto.png"), 1u);
+
+    EXPECT_FALSE(RenderTexture::create(0, 7));
+}
+
+} // namespace
+} // namespace engine::test
