@@ -34,16 +34,6 @@ Node::~Node() {
     ++s_graphVersion;
 }
 
-void Node::setPosition(const Vec2& position) {
-    position_ = position;
-    transformDirty_ = true;
-}
-
-void Node::setAnchorPoint(const Vec2& anchor) {
-    anchor_ = anchor;
-    transformDirty_ = true;
-}
-
 Vec2 Node::getAnchorPointInPoints() const {
     return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
 }
@@ -53,24 +43,9 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     transformDirty_ = true;
 }
 
-void Node::setScale(float scale) {
-    scaleX_ = scaleY_ = scale;
-    transformDirty_ = true;
-}
-
 void Node::setScale(float scaleX, float scaleY) {
     setScaleX(scaleX);
     setScaleY(scaleY);
-}
-
-void Node::setScaleX(float scaleX) {
-    scaleX_ = scaleX;
-    transformDirty_ = true;
-}
-
-void Node::setScaleY(float scaleY) {
-    scaleY_ = scaleY;
-    transformDirty_ = true;
 }
 
 void Node::setRotation(float degrees) {

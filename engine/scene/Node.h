@@ -37,7 +37,12 @@ public:
     virtual bool init() { return true; }
 
     // --- transform ---------------------------------------------------------
-    virtual void setPosition(const Vec2& position);
+    // Position, anchor, scale and rotation are plain setters (not virtual):
+    // they run for every node every frame that something moves.
+    void setPosition(const Vec2& position) {
+        position_ = position;
+        transformDirty_ = true;
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     [[nodiscard]] const Vec2& getPosition() const { return position_; }
     void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
@@ -46,7 +51,10 @@ public:
     [[nodiscard]] float getPositionY() const { return position_.y; }
 
     // Normalised: (0,0) bottom left of the content, (1,1) top right.
-    virtual void setAnchorPoint(const Vec2& anchor);
+    void setAnchorPoint(const Vec2& anchor) {
+        anchor_ = anchor;
+        transformDirty_ = true;
+    }
     [[nodiscard]] const Vec2& getAnchorPoint() const { return anchor_; }
     [[nodiscard]] Vec2 getAnchorPointInPoints() const;
     // When set, the position places the node's origin rather than its anchor
@@ -54,17 +62,26 @@ public:
     void setIgnoreAnchorPointForPosition(bool ignore);
     [[nodiscard]] bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
-    virtual void setScale(float scale);
+    void setScale(float scale) {
+        scaleX_ = scaleY_ = scale;
+        transformDirty_ = true;
+    }
     void setScale(float scaleX, float scaleY);
-    virtual void setScaleX(float scaleX);
-    virtual void setScaleY(float scaleY);
+    void setScaleX(float scaleX) {
+        scaleX_ = scaleX;
+        transformDirty_ = true;
+    }
+    void setScaleY(float scaleY) {
+        scaleY_ = scaleY;
+        transformDirty_ = true;
+    }
     // The x scale (the uniform scale when both axes agree).
     [[nodiscard]] float getScale() const { return scaleX_; }
     [[nodiscard]] float getScaleX() const { return scaleX_; }
     [[nodiscard]] float getScaleY() const { return scaleY_; }
 
     // Degrees, positive clockwise.
-    virtual void setRotation(float degrees);
+    void setRotation(float degrees);
     [[nodiscard]] float getRotation() const { return rotation_; }
 
     virtual void setContentSize(const Size& size);
@@ -220,6 +237,8 @@ private:
     void sortChildren() const;
     void detachChild(std::size_t index, bool cleanup);
 
+    // The fields read by every visit first, so that they share cache lines.
+    mutable std::vector<RefPtr<Node>> children_;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
@@ -233,16 +252,15 @@ private:
     bool running_ = false;
     bool paused_ = false;
     mutable bool childrenDirty_ = false;
+    int localZ_ = 0;
     std::uint8_t opacity_ = 255;
     Color3B color_ = Color3B::WHITE;
-    int localZ_ = 0;
     float globalZ_ = 0;
     int tag_ = kInvalidTag;
     std::uint64_t arrival_ = 0;
     std::string name_;
     int runningActions_ = 0;
     Node* parent_ = nullptr;
-    mutable std::vector<RefPtr<Node>> children_;
 
     static std::uint64_t s_graphVersion;
     static std::uint64_t s_nextArrival;
