@@ -14,9 +14,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/UserDefault.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace salon {
 
@@ -26,9 +25,11 @@ engine::UserDefault& store() {
     return engine::UserDefault::instance();
 }
 
-void log(const char* format, double value) {
+// The banner-factor log lines, printf-formatted as the game has always
+// written them.
+template <class... Args> void log(const char* format, Args... args) {
     char text[96];
-    std::snprintf(text, sizeof text, format, value);
+    std::snprintf(text, sizeof text, format, args...);
     engine::Trace::line("log").str("text", text);
 }
 
@@ -114,13 +115,11 @@ void NativeBridge::stopSpinTimer() {
 
 void NativeBridge::GameAdsScaleSet(float scale, int source) {
     float current = GetUserDefaultFloat(keys::AdScale);
-    log("Cur View Scale %f", current);
+    log("Cur View Scale %f", static_cast<double>(current));
     if (current == scale) return;
     if (!(scale > 0.0f && scale <= 1.0f)) return;
     SetUserDefaultFloat(keys::AdScale, scale);
-    char text[96];
-    std::snprintf(text, sizeof text, "set View Scale %f = %d", static_cast<double>(scale), source);
-    engine::Trace::line("log").str("text", text);
+    log("set View Scale %f = %d", static_cast<double>(scale), source);
     resetGameAdsScale();
 }
 
