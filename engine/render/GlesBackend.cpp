@@ -298,6 +298,10 @@ void GlesBackend::execute(const RenderPass& pass) {
     glActiveTexture(GL_TEXTURE0);
 
     const Program* current = nullptr;
+    const Texture2D* boundTexture = nullptr;
+    bool textureBound = false;
+    BlendFunc blend;
+    bool blendSet = false;
     bool projectionSet[2] = {false, false};
     bool maskWithoutStencil = false; // mask quads of a target without stencil are not drawn
     for (const RenderOp& op : pass.ops) {
@@ -322,8 +326,16 @@ void GlesBackend::execute(const RenderPass& pass) {
                 }
             }
             if (tested) glUniform1f(program.threshold, op.state.alphaThreshold);
-            textureName(op.state.texture);
-            glBlendFunc(op.state.blend.src, op.state.blend.dst);
+            if (op.state.texture != boundTexture || !textureBound) {
+                textureName(op.state.texture);
+                boundTexture = op.state.texture;
+                textureBound = true;
+            }
+            if (!(op.state.blend == blend) || !blendSet) {
+                glBlendFunc(op.state.blend.src, op.state.blend.dst);
+                blend = op.state.blend;
+                blendSet = true;
+            }
             const auto base = static_cast<std::uintptr_t>(op.first) * sizeof(Quad);
             constexpr auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
             glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, stride,
