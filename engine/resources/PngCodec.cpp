@@ -126,7 +126,7 @@ bool writePng(EncodeState& s) {
     // Screenshots and photos are written while the game runs: favour speed
     // over the last few percent of size.
     png_set_compression_level(s.png, 3);
-    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(s.png, s.info);
     png_write_image(s.png, s.rows.data());
     png_write_end(s.png, nullptr);
