@@ -15,8 +15,9 @@ public:
     Scene();
     bool init() override;
 
-    // The name the trace reports: the scene's own name when set, else the
-    // class name of its first child, else "Scene".
+    // The name the trace reports: the scene's own name when set, else its
+    // first child's name, else that child's class name (without namespaces),
+    // else "Scene".
     [[nodiscard]] std::string getTraceName() const;
 
 protected:

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -159,6 +161,59 @@ TEST_F(DirectorTest, SceneChangesAreTracedAndHooked) {
     EXPECT_FLOAT_EQ(byLayer->getScale(), 0.9f);
     EXPECT_EQ(runningScene(), byLayer.get());
     EXPECT_FALSE(named->isRunning());
+}
+
+// Logs when it is drawn.
+class DrawLogNode : public Node {
+public:
+    explicit DrawLogNode(std::vector<std::string>* log, std::string name) : log_(log) {
+        setName(std::move(name));
+    }
+    void draw(Renderer&, const AffineTransform&) override { log_->push_back("draw " + getName()); }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST_F(DirectorTest, OneFrameRunsInputTimersActionsReplacementThenDrawing) {
+    std::vector<std::string> log;
+    auto scene = Scene::create();
+    scene->addChild(createNode<DrawLogNode>(&log, "old"));
+    director().runWithScene(scene);
+    auto next = Scene::create();
+    next->addChild(createNode<DrawLogNode>(&log, "new"));
+
+    scene->runAction(RepeatForever::create(CallFunc::create([&] { log.push_back("action"); })));
+    scene->schedule(
+        [&](float) {
+            log.push_back("timer");
+            if (director().getTotalFrames() == 2) director().replaceScene(next);
+        },
+        "t");
+    auto listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return log.push_back("touch"), true; };
+    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene.get());
+    // Queued between frames, delivered first in the next one.
+    director().getEventDispatcher().queue(TouchBegan{0, {10, 10}});
+    EXPECT_TRUE(log.empty());
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"touch", "timer", "action", "draw old"}));
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "action", "draw new"}));
+}
+
+TEST_F(DirectorTest, GarbageFromTheHostIsIgnored) {
+    director().runWithScene(Scene::create());
+    director().setFrameSize({0, -5});
+    director().setDesignResolutionSize(0, 1136, ResolutionPolicy::FIXED_WIDTH);
+    EXPECT_EQ(director().getFrameSize(), Size(1080, 1920));
+    EXPECT_EQ(director().getVisibleSize(), Size(1080, 1920));
+    for (double dt : {-1.0, std::nan(""), 1.0 / 60})
+        director().stepFrame(dt);
+    EXPECT_NEAR(director().getTotalTime(), 1.0 / 60, 1e-12);
+    director().setAnimationInterval(0);
+    EXPECT_DOUBLE_EQ(director().getAnimationInterval(), 1.0 / 60);
 }
 
 TEST_F(DirectorTest, GameTimeStampsTheTrace) {
