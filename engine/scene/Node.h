@@ -124,7 +124,8 @@ public:
     void removeFromParentAndCleanup(bool cleanup);
     [[nodiscard]] Node* getChildByTag(int tag) const;
     [[nodiscard]] Node* getChildByName(std::string_view name) const;
-    // Children in drawing order: by local z, ties in insertion order.
+    // Children in drawing order: by local z, ties in insertion order. Copy the
+    // list before adding or removing children while walking it.
     [[nodiscard]] const std::vector<RefPtr<Node>>& getChildren() const;
     [[nodiscard]] std::size_t getChildrenCount() const { return children_.size(); }
     [[nodiscard]] Node* getParent() const { return parent_; }

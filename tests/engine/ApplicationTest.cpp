@@ -1,0 +1,33 @@
+#include "engine/app/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace engine {
+namespace {
+
+class CountingApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return ++launches, true; }
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override { ++foregrounds; }
+    int launches = 0, backgrounds = 0, foregrounds = 0;
+};
+
+TEST(Application, InstanceIsTheLiveApplication) {
+    EXPECT_EQ(Application::instance(), nullptr);
+    auto app = std::make_unique<CountingApp>();
+    ASSERT_EQ(Application::instance(), app.get());
+    // The runner reaches the game only through the base class.
+    Application* base = Application::instance();
+    EXPECT_TRUE(base->applicationDidFinishLaunching());
+    base->applicationDidEnterBackground();
+    base->applicationWillEnterForeground();
+    EXPECT_EQ(app->launches + app->backgrounds + app->foregrounds, 3);
+    app.reset();
+    EXPECT_EQ(Application::instance(), nullptr);
+}
+
+} // namespace
+} // namespace engine
