@@ -95,7 +95,6 @@ private:
     const Node* drawOrderScene_ = nullptr;
     std::vector<RefPtr<EventListener>> sorted_[2];
     bool sortedValid_[2] = {false, false};
-    std::uint64_t sortedGraphVersion_[2] = {0, 0};
     unsigned long long nextOrder_ = 0;
     bool enabled_ = true;
 };
