@@ -9,3 +9,9 @@ else()
   add_library(salon_game INTERFACE)
   target_link_libraries(salon_game INTERFACE salon_engine)
 endif()
+# The game loads the generated placeholder set; runners and tests find it
+# through SALON_ASSET_DIR.
+if(TARGET salon_assets)
+  add_dependencies(salon_game salon_assets)
+  target_link_libraries(salon_game INTERFACE salon_asset_dir)
+endif()

@@ -73,7 +73,8 @@ std::vector<AssetFile> AssetCatalog::scenePictures(const std::string& scene) con
         if (job.kind != AssetKind::Picture && job.kind != AssetKind::SpriteSheet) continue;
         auto files = job.make();
         for (auto& f : files) {
-            if (f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".png") == 0) out.push_back(std::move(f));
+            if (f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".png") == 0)
+                out.push_back(std::move(f));
         }
     }
     return out;
@@ -104,24 +105,29 @@ bool AssetCatalog::generate(const std::filesystem::path& dir, int threads, std::
             }
             for (const auto& f : files) {
                 std::ofstream out(dir / f.name, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+                out.write(reinterpret_cast<const char*>(f.bytes.data()),
+                          static_cast<std::streamsize>(f.bytes.size()));
                 std::lock_guard lock(mutex);
                 if (!out && firstError.empty()) firstError = "cannot write " + (dir / f.name).string();
-                if (!written.insert(f.name).second && firstError.empty()) firstError = "file made twice: " + f.name;
+                if (!written.insert(f.name).second && firstError.empty())
+                    firstError = "file made twice: " + f.name;
             }
         }
     };
     std::vector<std::thread> pool;
     const int n = std::max(1, threads);
-    for (int t = 0; t < n; ++t) pool.emplace_back(worker);
-    for (auto& t : pool) t.join();
+    for (int t = 0; t < n; ++t)
+        pool.emplace_back(worker);
+    for (auto& t : pool)
+        t.join();
     if (!firstError.empty()) {
         if (error) *error = firstError;
         return false;
     }
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name[0] != '.' && !written.count(name)) std::filesystem::remove(entry.path());
+        if (entry.is_regular_file() && name[0] != '.' && !written.count(name))
+            std::filesystem::remove(entry.path());
     }
     return true;
 }

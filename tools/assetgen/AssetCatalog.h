@@ -46,13 +46,14 @@ public:
 
     void add(std::string name, AssetKind kind, std::function<std::vector<AssetFile>()> make);
     // A picture of w x h pixels: a window onto the world centred on (cx, cy).
-    void picture(const std::string& name, int w, int h, double cx, double cy, std::function<void(Painter&)> draw,
-                 Labelling labelling = {});
+    void picture(const std::string& name, int w, int h, double cx, double cy,
+                 std::function<void(Painter&)> draw, Labelling labelling = {});
     // A picture whose world is its own pixels.
     void picture(const std::string& name, int w, int h, std::function<void(Painter&)> draw,
                  Labelling labelling = {});
     // As picture(), but only if no picture of that name exists yet (shared art).
-    void shared(const std::string& name, int w, int h, std::function<void(Painter&)> draw, Labelling labelling = {});
+    void shared(const std::string& name, int w, int h, std::function<void(Painter&)> draw,
+                Labelling labelling = {});
 
     [[nodiscard]] bool has(const std::string& name) const { return names_.count(name) != 0; }
     [[nodiscard]] const std::vector<AssetJob>& jobs() const { return jobs_; }

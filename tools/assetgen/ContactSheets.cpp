@@ -14,7 +14,7 @@
 namespace assetgen {
 namespace {
 
-constexpr int kCell = 180, kCaption = 30, kColumns = 8;
+constexpr int kCell = 180, kCaption = 30, kColumns = 8, kPerSheet = 48;
 
 cairo_surface_t* surfaceOf(const std::vector<std::uint8_t>& rgba, int w, int h) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -45,7 +45,7 @@ Bytes sheetFor(const std::string& scene, const std::vector<AssetFile>& pictures)
     LabelFont::apply(cr, 26);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_move_to(cr, 12, 34);
-    cairo_show_text(cr, (scene + " (" + std::to_string(count) + " pictures)").c_str());
+    cairo_show_text(cr, scene.c_str());
     for (int i = 0; i < count; ++i) {
         const double x0 = (i % kColumns) * kCell, y0 = 50 + (i / kColumns) * (kCell + kCaption);
         for (int cy = 0; cy < kCell / 15; ++cy) {
@@ -81,7 +81,8 @@ Bytes sheetFor(const std::string& scene, const std::vector<AssetFile>& pictures)
 
 } // namespace
 
-bool writeContactSheets(const AssetCatalog& catalog, const std::string& dir, int threads, std::string* error) {
+bool writeContactSheets(const AssetCatalog& catalog, const std::string& dir, int threads,
+                        std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::vector<std::string> scenes = catalog.scenes();
@@ -93,19 +94,33 @@ bool writeContactSheets(const AssetCatalog& catalog, const std::string& dir, int
             const std::size_t i = next.fetch_add(1);
             if (i >= scenes.size()) return;
             const auto pictures = catalog.scenePictures(scenes[i]);
-            if (pictures.empty()) continue;
-            const Bytes png = sheetFor(scenes[i], pictures);
-            std::ofstream out(std::filesystem::path(dir) / ("contact_" + scenes[i] + ".png"), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            if (!out) {
-                std::lock_guard lock(mutex);
-                if (firstError.empty()) firstError = "cannot write the sheet of " + scenes[i];
+            // Big scenes get several pages so that each stays readable.
+            const std::size_t pages = (pictures.size() + kPerSheet - 1) / kPerSheet;
+            for (std::size_t page = 0; page < pages; ++page) {
+                const auto first = pictures.begin() + static_cast<std::ptrdiff_t>(page * kPerSheet);
+                const auto last = pictures.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(pictures.size(), (page + 1) * kPerSheet));
+                const std::string title =
+                    pages > 1 ? scenes[i] + " " + std::to_string(page + 1) + "/" + std::to_string(pages)
+                              : scenes[i];
+                const Bytes png = sheetFor(title, std::vector<AssetFile>(first, last));
+                const std::string file =
+                    "contact_" + scenes[i] + (pages > 1 ? "_" + std::to_string(page + 1) : "") + ".png";
+                std::ofstream out(std::filesystem::path(dir) / file, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(png.data()),
+                          static_cast<std::streamsize>(png.size()));
+                if (!out) {
+                    std::lock_guard lock(mutex);
+                    if (firstError.empty()) firstError = "cannot write " + file;
+                }
             }
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 0; t < std::max(1, threads); ++t) pool.emplace_back(worker);
-    for (auto& t : pool) t.join();
+    for (int t = 0; t < std::max(1, threads); ++t)
+        pool.emplace_back(worker);
+    for (auto& t : pool)
+        t.join();
     if (!firstError.empty() && error) *error = firstError;
     return firstError.empty();
 }

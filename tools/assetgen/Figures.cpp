@@ -102,9 +102,11 @@ void Figures::bust(const Painter& p, int girl) {
     const Colour skin = skinColour(girl);
     p.roundRect(243, 470, 120, 200, 40);
     p.fillOutlined(skin, 3);
-    p.polygon({{-40, -220}, {-30, 250}, {40, 350}, {180, 400}, {306, 400}, {446, 350}, {516, 250}, {526, -220}});
+    p.polygon(
+        {{-40, -220}, {-30, 250}, {40, 350}, {180, 400}, {306, 400}, {446, 350}, {516, 250}, {526, -220}});
     p.fillOutlined(skin, 4);
-    p.polygon({{-40, -220}, {-20, 180}, {60, 250}, {180, 300}, {306, 300}, {426, 250}, {506, 180}, {526, -220}});
+    p.polygon(
+        {{-40, -220}, {-20, 180}, {60, 250}, {180, 300}, {306, 300}, {426, 250}, {506, 180}, {526, -220}});
     p.fillOutlined(outfitColour(girl), 4);
     face(p, girl, kMakeupFace);
 }
@@ -196,8 +198,10 @@ void Figures::nailPath(const Painter& p, int set, int tip) {
     case 6:
     case 8:
         cairo_line_to(cr, -w, 10 - (set == 8 ? 6 : 0));
-        if (set == 8) cairo_curve_to(cr, -w, 12, w, 12, w, 4);
-        else cairo_line_to(cr, w, 10);
+        if (set == 8)
+            cairo_curve_to(cr, -w, 12, w, 12, w, 4);
+        else
+            cairo_line_to(cr, w, 10);
         break;
     case 3:
         cairo_curve_to(cr, -w, 0, -w * 0.4, 10, 0, 14);

@@ -24,7 +24,8 @@ inline constexpr Face kDressFace{{516, 1505}, 0.575};
 inline constexpr double kDressWidth = 1032, kDressHeight = 1720;
 // Nail tips of the nail world, little finger to thumb, and where each finger starts.
 inline constexpr std::array<Point, 5> kNailTips{{{66, 862}, {140, 980}, {235, 1019}, {335, 969}, {431, 674}}};
-inline constexpr std::array<Point, 5> kFingerBases{{{100, 640}, {150, 690}, {218, 700}, {296, 690}, {318, 470}}};
+inline constexpr std::array<Point, 5> kFingerBases{
+    {{100, 640}, {150, 690}, {218, 700}, {296, 690}, {318, 470}}};
 
 class Figures {
 public:

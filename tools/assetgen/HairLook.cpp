@@ -7,7 +7,9 @@
 namespace assetgen {
 namespace {
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 // A small deterministic generator, the same on every platform.
 struct Wobble {
@@ -29,13 +31,20 @@ struct Mass {
 Mass massOf(const HairBack& h) {
     const double t = h.style == 0 ? 0 : h.t;
     switch (h.style) {
-    case 1: return {lerp(380, 440, t), lerp(175, 160, t), 1};
-    case 2: return {lerp(380, 620, t), lerp(175, 150, t), 1};
-    case 3: return {lerp(380, 640, t), lerp(175, 150, t), 1};
-    case 4: return {lerp(380, 600, t), lerp(175, 185, t), 1};
-    case 5: return {lerp(380, 680, t), lerp(175, 155, t), 1};
-    case 6: return {lerp(380, 400, t), lerp(175, 205, t), 1};
-    default: return {380, 175, 1};
+    case 1:
+        return {lerp(380, 440, t), lerp(175, 160, t), 1};
+    case 2:
+        return {lerp(380, 620, t), lerp(175, 150, t), 1};
+    case 3:
+        return {lerp(380, 640, t), lerp(175, 150, t), 1};
+    case 4:
+        return {lerp(380, 600, t), lerp(175, 185, t), 1};
+    case 5:
+        return {lerp(380, 680, t), lerp(175, 155, t), 1};
+    case 6:
+        return {lerp(380, 400, t), lerp(175, 205, t), 1};
+    default:
+        return {380, 175, 1};
     }
 }
 
@@ -71,7 +80,10 @@ void strands(const Painter& p, const HairBack& h, const Colour& dark) {
     for (int i = 0; i < count; ++i) {
         const double x = 312 - m.halfWidth + 20 + i * (2 * m.halfWidth - 40) / (count - 1);
         const double sway = 25 * h.mess * w.next();
-        p.curve({{312 + (x - 312) * 0.4, 1060}, {x + sway, 850}, {x - sway, 650}, {x + sway * 0.5, m.bottom + 40}},
+        p.curve({{312 + (x - 312) * 0.4, 1060},
+                 {x + sway, 850},
+                 {x - sway, 650},
+                 {x + sway * 0.5, m.bottom + 40}},
                 false);
         p.stroke(dark.withAlpha(0.55), 3);
     }
@@ -81,7 +93,8 @@ void strands(const Painter& p, const HairBack& h, const Colour& dark) {
         const double a = M_PI * (0.1 + 0.8 * (i + 0.5) / std::max(1, wild));
         const Point base{312 + 160 * std::cos(a), 820 + 260 * std::sin(a)};
         const double len = 35 + 25 * w.next();
-        p.curve({base, {base.x + len * std::cos(a) + 15 * w.next(), base.y + len * std::sin(a)},
+        p.curve({base,
+                 {base.x + len * std::cos(a) + 15 * w.next(), base.y + len * std::sin(a)},
                  {base.x + 1.6 * len * std::cos(a), base.y + 1.5 * len * std::sin(a) + 10 * w.next()}},
                 false);
         p.stroke(dark, 3);
@@ -159,7 +172,9 @@ int HairLook::steps(int style) {
     return style >= 1 && style <= 6 ? n[style] : 1;
 }
 
-void HairLook::backPath(const Painter& p, const HairBack& hair) { p.curve(massOutline(hair), true); }
+void HairLook::backPath(const Painter& p, const HairBack& hair) {
+    p.curve(massOutline(hair), true);
+}
 
 void HairLook::drawBack(const Painter& p, const HairBack& h) {
     Colour c = h.wet ? h.colour.darker(0.35) : h.colour;
@@ -170,6 +185,27 @@ void HairLook::drawBack(const Painter& p, const HairBack& h) {
     backPath(p, h);
     p.clipPath();
     strands(p, h, dark);
+    // Styling works from the crown down: above the tidy line the hair is
+    // smooth, below it tangles remain, so every step looks a little further on.
+    {
+        const Mass m = massOf(h);
+        const double tidy = h.style == 0 ? 1100 - 700 * (1 - h.mess) : 1100 - h.t * (1100 - m.bottom + 40);
+        Wobble w(static_cast<std::uint32_t>(h.style * 13 + 5));
+        for (int i = 0; i < 40; ++i) {
+            const double x = 312 + (m.halfWidth - 20) * w.next();
+            const double y = m.bottom + 30 + (1080 - m.bottom) * (0.5 + 0.5 * w.next());
+            if (y > tidy) continue;
+            for (int r = 0; r < 3; ++r) {
+                p.ellipse(x + r * 4, y - r * 3, 22 - r * 5, 13 - r * 3);
+                p.stroke(dark.darker(0.3).withAlpha(0.85), 3);
+            }
+        }
+        if (h.style != 0 && h.t > 0 && h.t < 1) {
+            cairo_move_to(p.cr(), 100, tidy);
+            cairo_line_to(p.cr(), 520, tidy);
+            p.stroke(palette::white.withAlpha(0.25), 6);
+        }
+    }
     // A shine band that grows as the hair gets tidy.
     const double shine = h.style == 0 ? 0.15 : 0.15 + 0.35 * h.t;
     p.ellipse(312, 930, 130, 38);
@@ -181,11 +217,20 @@ void HairLook::drawBack(const Painter& p, const HairBack& h) {
     }
     p.restore();
     switch (h.style) {
-    case 2: braid(p, h, c); break;
-    case 3: bun(p, h, c); break;
-    case 5: pigtails(p, h, c); break;
-    case 6: curls(p, h, c); break;
-    default: break;
+    case 2:
+        braid(p, h, c);
+        break;
+    case 3:
+        bun(p, h, c);
+        break;
+    case 5:
+        pigtails(p, h, c);
+        break;
+    case 6:
+        curls(p, h, c);
+        break;
+    default:
+        break;
     }
     if (h.wet) {
         Wobble w(99);
@@ -212,8 +257,8 @@ void HairLook::drawFront(const Painter& p, int style, const Colour& colour, cons
     static constexpr double drop[7] = {260, 330, 120, 60, -10, 120, 300};
     const double d = drop[style < 0 || style > 6 ? 0 : style];
     const double wide = style == 6 ? 235 : 190;
-    p.curve({P(-wide, -d), P(-wide - 10, 80), P(-150, 240), P(0, 300), P(150, 240), P(wide + 10, 80), P(wide, -d),
-             P(120, -d + 30), P(130, 60), P(0, 150), P(-130, 60), P(-120, -d + 30)},
+    p.curve({P(-wide, -d), P(-wide - 10, 80), P(-150, 240), P(0, 300), P(150, 240), P(wide + 10, 80),
+             P(wide, -d), P(120, -d + 30), P(130, 60), P(0, 150), P(-130, 60), P(-120, -d + 30)},
             true);
     p.fillOutlined(colour, 3 * s, dark);
     if (style == 6) {

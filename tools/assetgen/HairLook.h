@@ -8,10 +8,10 @@
 namespace assetgen {
 
 struct HairBack {
-    int style = 0;         // 0 the long untidy hair, 1..6 the hairstyles
-    double t = 1;          // styling progress towards the style, 0..1
-    Colour colour;         // hair colour
-    double mess = 0.3;     // 0 tidy .. 1 wild strands
+    int style = 0;     // 0 the long untidy hair, 1..6 the hairstyles
+    double t = 1;      // styling progress towards the style, 0..1
+    Colour colour;     // hair colour
+    double mess = 0.3; // 0 tidy .. 1 wild strands
     bool wet = false;
 };
 

@@ -16,8 +16,16 @@ using P = Painter;
 const HairBack kUntidy{0, 0, hairColour(0), 0.9, false};
 const HairBack kClean{0, 0, hairColour(0), 0.15, false};
 
-constexpr std::array<Point, 10> kDebris{{{289, 976}, {233, 839}, {415, 827}, {328, 737}, {195, 624},
-                                         {175, 432}, {433, 420}, {476, 620}, {332, 543}, {476, 736}}};
+constexpr std::array<Point, 10> kDebris{{{289, 976},
+                                         {233, 839},
+                                         {415, 827},
+                                         {328, 737},
+                                         {195, 624},
+                                         {175, 432},
+                                         {433, 420},
+                                         {476, 620},
+                                         {332, 543},
+                                         {476, 736}}};
 
 void hairPicture(AssetCatalog& cat, const std::string& name, std::function<void(P&)> draw, int row = 0) {
     cat.picture(name, kHairW, kHairH, kHairCx, kHairCy, std::move(draw), Labelling{true, row});
@@ -97,80 +105,107 @@ void spaScene(AssetCatalog& cat) {
     cat.picture("HairSpaBg.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xB2DFDB), hex(0xE1F5FE), 9); });
     for (int g = 1; g <= 3; ++g) {
-        cat.picture(fmt("HairStyleChacrter_%d.png", g), 600, 1100, 330, 580, [g](P& p) { Figures::girlBack(p, g); });
+        cat.picture(fmt("HairStyleChacrter_%d.png", g), 600, 1100, 330, 580,
+                    [g](P& p) { Figures::girlBack(p, g); });
     }
     hairPicture(cat, "HairSpa_HairN.png", [](P& p) { HairLook::drawBack(p, kUntidy); });
     // The oil coat: erasing it in the canvas uncovers the clean hair beneath.
-    hairPicture(cat, "Oil_Remover_Hair.png", [](P& p) {
-        onHair(p, kUntidy, [&] {
-            p.rect(0, 300, 640, 850);
-            p.fillVertical(hex(0x9E9D24, 0.75), hex(0xC0CA33, 0.6), 320, 1120);
-            for (int i = 0; i < 9; ++i) {
-                p.curve({{160 + i * 36.0, 1080}, {150 + i * 38.0, 800}, {170 + i * 34.0, 420}}, false);
-                p.stroke(hex(0xF0F4C3, 0.7), 6);
-            }
-        });
-    }, 1);
-    for (int k = 1; k <= 2; ++k) {
-        hairPicture(cat, fmt("CombHairDurt_%d.png", k), [k](P& p) {
+    hairPicture(
+        cat, "Oil_Remover_Hair.png",
+        [](P& p) {
             onHair(p, kUntidy, [&] {
-                // Tangles: scribbled knots, upper half for 2, lower half for 1.
-                for (int i = 0; i < 14; ++i) {
-                    const double x = 170 + (i * 73) % 290, y = (k == 2 ? 760 : 400) + (i * 131) % 330;
-                    for (int r = 0; r < 3; ++r) {
-                        p.ellipse(x + r * 3, y - r * 2, 26 - r * 6, 16 - r * 3);
-                        p.stroke(hex(0x3E2723, 0.8), 3);
-                    }
+                p.rect(0, 300, 640, 850);
+                p.fillVertical(hex(0x9E9D24, 0.75), hex(0xC0CA33, 0.6), 320, 1120);
+                for (int i = 0; i < 9; ++i) {
+                    p.curve({{160 + i * 36.0, 1080}, {150 + i * 38.0, 800}, {170 + i * 34.0, 420}}, false);
+                    p.stroke(hex(0xF0F4C3, 0.7), 6);
                 }
             });
-        }, 1 + k);
+        },
+        1);
+    for (int k = 1; k <= 2; ++k) {
+        hairPicture(
+            cat, fmt("CombHairDurt_%d.png", k),
+            [k](P& p) {
+                onHair(p, kUntidy, [&] {
+                    // Tangles: scribbled knots, upper half for 2, lower half for 1.
+                    for (int i = 0; i < 14; ++i) {
+                        const double x = 170 + (i * 73) % 290, y = (k == 2 ? 760 : 400) + (i * 131) % 330;
+                        for (int r = 0; r < 3; ++r) {
+                            p.ellipse(x + r * 3, y - r * 2, 26 - r * 6, 16 - r * 3);
+                            p.stroke(hex(0x3E2723, 0.8), 3);
+                        }
+                    }
+                });
+            },
+            1 + k);
     }
-    hairPicture(cat, "Shampoo_Dirt.png", [](P& p) {
-        onHair(p, kUntidy, [&] {
-            for (int i = 0; i < 26; ++i) {
-                p.circle(150 + (i * 89) % 330, 380 + (i * 157) % 700, 14 + (i * 7) % 20);
-                p.fill(hex(0x795548, 0.45));
-            }
-        });
-    }, 4);
+    hairPicture(
+        cat, "Shampoo_Dirt.png",
+        [](P& p) {
+            onHair(p, kUntidy, [&] {
+                for (int i = 0; i < 26; ++i) {
+                    p.circle(150 + (i * 89) % 330, 380 + (i * 157) % 700, 14 + (i * 7) % 20);
+                    p.fill(hex(0x795548, 0.45));
+                }
+            });
+        },
+        4);
     for (int k = 1; k <= 10; ++k) {
         const Point d = kDebris[static_cast<std::size_t>(k - 1)];
-        cat.picture(fmt("DustItemHair_%d.png", k), 70, 70, d.x, d.y, [k, d](P& p) { debris(p, k, d.x, d.y); }, kNoLabel);
-        cat.picture(fmt("HairDustBeenDustItemMove_%d.png", k), 70, 70, [k](P& p) { debris(p, k, 35, 35); }, kNoLabel);
+        cat.picture(
+            fmt("DustItemHair_%d.png", k), 70, 70, d.x, d.y, [k, d](P& p) { debris(p, k, d.x, d.y); },
+            kNoLabel);
+        cat.picture(
+            fmt("HairDustBeenDustItemMove_%d.png", k), 70, 70, [k](P& p) { debris(p, k, 35, 35); }, kNoLabel);
     }
-    cat.picture("Foam_Partical_S.png", 72, 72, [](P& p) {
-        for (int i = 0; i < 5; ++i) {
-            p.circle(36 + 16 * std::cos(i * 1.3), 36 + 14 * std::sin(i * 1.3), 16);
-            p.fillOutlined(palette::white.withAlpha(0.95), 2, palette::sky);
-        }
-    }, kNoLabel);
-    cat.picture("WaterDropHair.png", 40, 52, [](P& p) {
-        p.curve({{20, 50}, {35, 18}, {20, 4}, {5, 18}}, true);
-        p.fillOutlined(palette::sky.withAlpha(0.85), 2, palette::blue);
-        p.circle(15, 18, 4);
-        p.fill(palette::white);
-    }, kNoLabel);
-    cat.picture("HairSpaDownPenal.png", 860, 420, 320, 25, [](P& p) { Ui::tray(p, 25, 420, palette::peach); });
+    cat.picture(
+        "Foam_Partical_S.png", 72, 72,
+        [](P& p) {
+            for (int i = 0; i < 5; ++i) {
+                p.circle(36 + 16 * std::cos(i * 1.3), 36 + 14 * std::sin(i * 1.3), 16);
+                p.fillOutlined(palette::white.withAlpha(0.95), 2, palette::sky);
+            }
+        },
+        kNoLabel);
+    cat.picture(
+        "WaterDropHair.png", 40, 52,
+        [](P& p) {
+            p.curve({{20, 50}, {35, 18}, {20, 4}, {5, 18}}, true);
+            p.fillOutlined(palette::sky.withAlpha(0.85), 2, palette::blue);
+            p.circle(15, 18, 4);
+            p.fill(palette::white);
+        },
+        kNoLabel);
+    cat.picture("HairSpaDownPenal.png", 860, 420, 320, 25,
+                [](P& p) { Ui::tray(p, 25, 420, palette::peach); });
     // The shower head's emitter sits at (48, 685) of the picture; a hose runs down to the right.
-    cat.picture("HairSpaUseTool_4.png", 1340, 880, [](P& p) {
-        p.curve({{150, 720}, {420, 620}, {800, 300}, {1320, 40}}, false);
-        p.stroke(palette::silver.darker(0.3), 30);
-        p.curve({{150, 720}, {420, 620}, {800, 300}, {1320, 40}}, false);
-        p.stroke(palette::silver, 22);
-        p.save();
-        cairo_translate(p.cr(), 80, 720);
-        cairo_rotate(p.cr(), -0.3);
-        p.roundRect(0, 0, 150, 80, 30);
-        p.fillOutlined(palette::silver, 4, palette::plum);
-        p.rect(-60, -40, 120, 12);
-        p.fill(palette::blue.darker(0.2));
-        p.restore();
-        p.text("HairSpaUseTool_4", 300, 780, 22, palette::white);
-    }, kNoLabel);
-    cat.picture("HairSpaUseTool_5.png", 220, 170, [](P& p) { Tools::towel(p, 110, 85, 200, 150, palette::pink); });
-    cat.picture("HairSpaUseTool_6.png", 220, 100, [](P& p) { Tools::comb(p, 110, 55, 200, 80, palette::teal, 18); });
-    cat.picture("HairSpaUseTool_7.png", 240, 110, [](P& p) { Tools::comb(p, 120, 60, 220, 90, palette::violet, 10); });
-    cat.picture("HairSpaMoveTool_9.png", 130, 230, [](P& p) { Tools::brush(p, 65, 115, 110, 220, hex(0xAFB42B)); });
+    cat.picture(
+        "HairSpaUseTool_4.png", 1340, 880,
+        [](P& p) {
+            p.curve({{150, 720}, {420, 620}, {800, 300}, {1320, 40}}, false);
+            p.stroke(palette::silver.darker(0.3), 30);
+            p.curve({{150, 720}, {420, 620}, {800, 300}, {1320, 40}}, false);
+            p.stroke(palette::silver, 22);
+            p.save();
+            cairo_translate(p.cr(), 80, 720);
+            cairo_rotate(p.cr(), -0.3);
+            p.roundRect(0, 0, 150, 80, 30);
+            p.fillOutlined(palette::silver, 4, palette::plum);
+            p.rect(-60, -40, 120, 12);
+            p.fill(palette::blue.darker(0.2));
+            p.restore();
+            p.text("HairSpaUseTool_4", 300, 780, 22, palette::white);
+        },
+        kNoLabel);
+    cat.picture("HairSpaUseTool_5.png", 220, 170,
+                [](P& p) { Tools::towel(p, 110, 85, 200, 150, palette::pink); });
+    cat.picture("HairSpaUseTool_6.png", 220, 100,
+                [](P& p) { Tools::comb(p, 110, 55, 200, 80, palette::teal, 18); });
+    cat.picture("HairSpaUseTool_7.png", 240, 110,
+                [](P& p) { Tools::comb(p, 120, 60, 220, 90, palette::violet, 10); });
+    cat.picture("HairSpaMoveTool_9.png", 130, 230,
+                [](P& p) { Tools::brush(p, 65, 115, 110, 220, hex(0xAFB42B)); });
     cat.picture("ShampooHand.png", 210, 210, [](P& p) {
         Tools::hand(p, 105, 95, 170);
         for (int i = 0; i < 6; ++i) {
@@ -178,23 +213,32 @@ void spaScene(AssetCatalog& cat) {
             p.fillOutlined(palette::white, 2, palette::sky);
         }
     });
-    cat.picture("HairSpa_DustBeenDownPart.png", 160, 190, [](P& p) {
-        p.polygon({{20, 150}, {140, 150}, {128, 20}, {32, 20}});
-        p.fill(palette::grey.darker(0.3));
-        p.ellipse(80, 150, 62, 18);
-        p.fill(palette::plum);
-    }, kNoLabel);
-    cat.picture("HairSpa_DustBeenUpPart.png", 160, 190, [](P& p) {
-        p.polygon({{18, 140}, {142, 140}, {128, 10}, {32, 10}});
-        p.fillOutlined(palette::mint, 4, palette::teal.darker(0.3));
-        p.ellipse(80, 146, 64, 14);
-        p.stroke(palette::teal.darker(0.3), 8);
-        Ui::glyph(p, Glyph::Star, 80, 75, 50, palette::white);
-        p.text("bin", 80, 36, 20, palette::white);
-    }, kNoLabel);
-    cat.picture("HairSpa_Panle_Comb.png", 200, 110, [](P& p) { Tools::comb(p, 100, 60, 180, 90, palette::orange, 12); });
-    cat.picture("HairSpa_Move_Comb.png", 220, 110, [](P& p) { Tools::comb(p, 110, 60, 200, 90, palette::orange.lighter(0.2), 12); });
-    cat.picture("HairSpaPenalTool_3.png", 130, 190, [](P& p) { Tools::bottle(p, 65, 95, 100, 180, palette::sky); });
+    cat.picture(
+        "HairSpa_DustBeenDownPart.png", 160, 190,
+        [](P& p) {
+            p.polygon({{20, 150}, {140, 150}, {128, 20}, {32, 20}});
+            p.fill(palette::grey.darker(0.3));
+            p.ellipse(80, 150, 62, 18);
+            p.fill(palette::plum);
+        },
+        kNoLabel);
+    cat.picture(
+        "HairSpa_DustBeenUpPart.png", 160, 190,
+        [](P& p) {
+            p.polygon({{18, 140}, {142, 140}, {128, 10}, {32, 10}});
+            p.fillOutlined(palette::mint, 4, palette::teal.darker(0.3));
+            p.ellipse(80, 146, 64, 14);
+            p.stroke(palette::teal.darker(0.3), 8);
+            Ui::glyph(p, Glyph::Star, 80, 75, 50, palette::white);
+            p.text("bin", 80, 36, 20, palette::white);
+        },
+        kNoLabel);
+    cat.picture("HairSpa_Panle_Comb.png", 200, 110,
+                [](P& p) { Tools::comb(p, 100, 60, 180, 90, palette::orange, 12); });
+    cat.picture("HairSpa_Move_Comb.png", 220, 110,
+                [](P& p) { Tools::comb(p, 110, 60, 200, 90, palette::orange.lighter(0.2), 12); });
+    cat.picture("HairSpaPenalTool_3.png", 130, 190,
+                [](P& p) { Tools::bottle(p, 65, 95, 100, 180, palette::sky); });
     cat.picture("HairSpaPenalTool_4.png", 150, 150, [](P& p) {
         p.roundRect(75, 95, 110, 60, 24);
         p.fillOutlined(palette::silver, 4, palette::plum);
@@ -202,10 +246,14 @@ void spaScene(AssetCatalog& cat) {
         p.fillOutlined(palette::silver.darker(0.2), 3);
         Ui::glyph(p, Glyph::Drop, 75, 50, 30, palette::blue);
     });
-    cat.picture("HairSpaPenalTool_5.png", 150, 130, [](P& p) { Tools::towel(p, 75, 65, 130, 100, palette::pink); });
-    cat.picture("HairSpaPenalTool_6.png", 180, 90, [](P& p) { Tools::comb(p, 90, 48, 170, 70, palette::teal, 18); });
-    cat.picture("HairSpaPenalTool_7.png", 190, 90, [](P& p) { Tools::comb(p, 95, 48, 180, 74, palette::violet, 10); });
-    cat.picture("HairSpaPenalTool_8.png", 130, 190, [](P& p) { Tools::bottle(p, 65, 95, 100, 180, palette::lemon); });
+    cat.picture("HairSpaPenalTool_5.png", 150, 130,
+                [](P& p) { Tools::towel(p, 75, 65, 130, 100, palette::pink); });
+    cat.picture("HairSpaPenalTool_6.png", 180, 90,
+                [](P& p) { Tools::comb(p, 90, 48, 170, 70, palette::teal, 18); });
+    cat.picture("HairSpaPenalTool_7.png", 190, 90,
+                [](P& p) { Tools::comb(p, 95, 48, 180, 74, palette::violet, 10); });
+    cat.picture("HairSpaPenalTool_8.png", 130, 190,
+                [](P& p) { Tools::bottle(p, 65, 95, 100, 180, palette::lemon); });
     for (const char* name : {"HairSpaPenalTool_9.png", "HairSpaPenalTool_9_1.png"}) {
         const bool mixed = std::string(name).find("_9_1") != std::string::npos;
         cat.picture(name, 180, 130, [mixed](P& p) {
@@ -216,26 +264,35 @@ void spaScene(AssetCatalog& cat) {
     }
     for (const char* name : {"HairSpaPenalTool_9_2.png", "HairSpaPenalTool_9_3.png"}) {
         const bool coated = std::string(name).find("_9_3") != std::string::npos;
-        cat.picture(name, 180, 130, [coated](P& p) {
-            p.save();
-            cairo_translate(p.cr(), 120, 80);
-            cairo_rotate(p.cr(), -0.6);
-            Tools::brush(p, 0, 0, 60, 120, coated ? hex(0xAFB42B) : palette::white);
-            p.restore();
-        }, kNoLabel);
+        cat.picture(
+            name, 180, 130,
+            [coated](P& p) {
+                p.save();
+                cairo_translate(p.cr(), 120, 80);
+                cairo_rotate(p.cr(), -0.6);
+                Tools::brush(p, 0, 0, 60, 120, coated ? hex(0xAFB42B) : palette::white);
+                p.restore();
+            },
+            kNoLabel);
     }
-    cat.picture("CutHair.png", 60, 70, [](P& p) {
-        for (int i = 0; i < 4; ++i) {
-            p.curve({{22 + i * 5.0, 62}, {18 + i * 6.0, 36}, {26 + i * 5.0, 8}}, false);
-            p.stroke(hairColour(0), 4);
-        }
-    }, kNoLabel);
-    cat.picture("round_Indicator.png", 110, 110, [](P& p) {
-        p.circle(55, 55, 48);
-        cairo_set_dash(p.cr(), std::array<double, 2>{14, 10}.data(), 2, 0);
-        p.stroke(palette::lemon, 7);
-        cairo_set_dash(p.cr(), nullptr, 0, 0);
-    }, kNoLabel);
+    cat.picture(
+        "CutHair.png", 60, 70,
+        [](P& p) {
+            for (int i = 0; i < 4; ++i) {
+                p.curve({{22 + i * 5.0, 62}, {18 + i * 6.0, 36}, {26 + i * 5.0, 8}}, false);
+                p.stroke(hairColour(0), 4);
+            }
+        },
+        kNoLabel);
+    cat.picture(
+        "round_Indicator.png", 110, 110,
+        [](P& p) {
+            p.circle(55, 55, 48);
+            cairo_set_dash(p.cr(), std::array<double, 2>{14, 10}.data(), 2, 0);
+            p.stroke(palette::lemon, 7);
+            cairo_set_dash(p.cr(), nullptr, 0, 0);
+        },
+        kNoLabel);
     // Lice popup: a scalp close-up with hair above the lice.
     cat.picture("Hair_Joo_Popup.png", 560, 600, 330, 660, [](P& p) {
         p.circle(330, 660, 285);
@@ -246,29 +303,36 @@ void spaScene(AssetCatalog& cat) {
             p.stroke(hairColour(0).withAlpha(0.5), 5);
         }
     });
-    cat.picture("Hair_Joo_Popup_HairUp.png", 560, 600, 330, 660, [](P& p) {
-        p.save();
-        p.circle(330, 660, 280);
-        p.clipPath();
-        for (int i = 0; i < 9; ++i) {
-            p.curve({{80 + i * 55.0, 960}, {100 + i * 52.0, 700}, {70 + i * 58.0, 380}}, false);
-            p.stroke(hairColour(0).withAlpha(0.8), 7);
-        }
-        p.restore();
-    }, Labelling{true, 1});
+    cat.picture(
+        "Hair_Joo_Popup_HairUp.png", 560, 600, 330, 660,
+        [](P& p) {
+            p.save();
+            p.circle(330, 660, 280);
+            p.clipPath();
+            for (int i = 0; i < 9; ++i) {
+                p.curve({{80 + i * 55.0, 960}, {100 + i * 52.0, 700}, {70 + i * 58.0, 380}}, false);
+                p.stroke(hairColour(0).withAlpha(0.8), 7);
+            }
+            p.restore();
+        },
+        Labelling{true, 1});
     for (int f = 1; f <= 3; ++f) {
-        cat.picture(fmt("Joo_Animation_%d.png", f), 60, 70, [f](P& p) { louse(p, f, false); }, kNoLabel);
+        cat.picture(
+            fmt("Joo_Animation_%d.png", f), 60, 70, [f](P& p) { louse(p, f, false); }, kNoLabel);
     }
     for (int f = 1; f <= 7; ++f) {
-        cat.picture(fmt("Dead_Animation_%d.png", f), 60, 70, [f](P& p) {
-            p.save();
-            cairo_translate(p.cr(), 30, 35);
-            cairo_scale(p.cr(), 1 + f * 0.06, 1 - f * 0.1);
-            cairo_translate(p.cr(), -30, -35);
-            louse(p, 0, true);
-            p.restore();
-            Ui::sparkles(p, 30, 35, 24, f, palette::lemon, static_cast<unsigned>(f));
-        }, kNoLabel);
+        cat.picture(
+            fmt("Dead_Animation_%d.png", f), 60, 70,
+            [f](P& p) {
+                p.save();
+                cairo_translate(p.cr(), 30, 35);
+                cairo_scale(p.cr(), 1 + f * 0.06, 1 - f * 0.1);
+                cairo_translate(p.cr(), -30, -35);
+                louse(p, 0, true);
+                p.restore();
+                Ui::sparkles(p, 30, 35, 24, f, palette::lemon, static_cast<unsigned>(f));
+            },
+            kNoLabel);
     }
 }
 
@@ -276,7 +340,8 @@ void oilPopup(AssetCatalog& cat) {
     cat.scene("HairSpaOilPopup");
     cat.picture("HairSpaBlackImages.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { p.paintAll(palette::black.withAlpha(0.6)); });
-    cat.picture("Oil_Popup.png", 620, 820, [](P& p) { Ui::panel(p, 310, 410, 600, 800, palette::green, "Oil Mask"); });
+    cat.picture("Oil_Popup.png", 620, 820,
+                [](P& p) { Ui::panel(p, 310, 410, 600, 800, palette::green, "Oil Mask"); });
     cat.picture("OilPenalBowl.png", 170, 130, [](P& p) { Tools::bowl(p, 85, 60, 150, 100, palette::white); });
     for (int k = 1; k <= 2; ++k) {
         cat.picture(fmt("OilPenalCoconet_%d.png", k), 130, 130, [k](P& p) {
@@ -286,77 +351,100 @@ void oilPopup(AssetCatalog& cat) {
             p.fill(k == 1 ? palette::cream : palette::wood.darker(0.35));
         });
     }
-    cat.picture("OilPenalYBattel.png", 100, 180, [](P& p) { Tools::bottle(p, 50, 90, 80, 170, palette::gold); });
-    cat.picture("OilPenalGBattel.png", 100, 180, [](P& p) { Tools::bottle(p, 50, 90, 80, 170, palette::green); });
+    cat.picture("OilPenalYBattel.png", 100, 180,
+                [](P& p) { Tools::bottle(p, 50, 90, 80, 170, palette::gold); });
+    cat.picture("OilPenalGBattel.png", 100, 180,
+                [](P& p) { Tools::bottle(p, 50, 90, 80, 170, palette::green); });
     cat.picture("OilPenalEgg.png", 100, 120, [](P& p) {
         p.ellipse(50, 58, 36, 48);
         p.fillOutlined(palette::cream, 3, palette::wood);
     });
-    cat.picture("OilPenalSpoon.png", 60, 190, [](P& p) {
-        p.roundRect(30, 70, 12, 130, 6);
-        p.fillOutlined(palette::wood, 2.5);
-        p.ellipse(30, 155, 22, 30);
-        p.fillOutlined(palette::wood.lighter(0.2), 2.5);
-    }, kNoLabel);
+    cat.picture(
+        "OilPenalSpoon.png", 60, 190, [](P& p) { Tools::spoon(p, 30, 95, 60, 190); }, kNoLabel);
     // The bowl and everything drawn inside it share the bowl's 260 x 200 canvas.
-    cat.picture("OilMoveBowl_B.png", 260, 200, [](P& p) {
-        p.ellipse(130, 130, 112, 34);
-        p.fill(palette::silver.darker(0.35));
-    }, kNoLabel);
-    cat.picture("OilMoveBowl_F.png", 260, 200, [](P& p) {
-        cairo_move_to(p.cr(), 18, 130);
-        cairo_curve_to(p.cr(), 18, 10, 242, 10, 242, 130);
-        cairo_curve_to(p.cr(), 242, 108, 18, 108, 18, 130);
-        cairo_close_path(p.cr());
-        p.fillOutlined(palette::white, 4, palette::plum);
-        cairo_arc_negative(p.cr(), 130, 130, 112, -0.05, M_PI + 0.05);
-        p.stroke(palette::plum, 3);
-        p.text("bowl", 130, 50, 22, palette::sky.darker(0.3), palette::white);
-    }, kNoLabel);
+    cat.picture(
+        "OilMoveBowl_B.png", 260, 200,
+        [](P& p) {
+            p.ellipse(130, 130, 112, 34);
+            p.fill(palette::silver.darker(0.35));
+        },
+        kNoLabel);
+    cat.picture(
+        "OilMoveBowl_F.png", 260, 200,
+        [](P& p) {
+            cairo_move_to(p.cr(), 18, 130);
+            cairo_curve_to(p.cr(), 18, 10, 242, 10, 242, 130);
+            cairo_curve_to(p.cr(), 242, 108, 18, 108, 18, 130);
+            cairo_close_path(p.cr());
+            p.fillOutlined(palette::white, 4, palette::plum);
+            cairo_arc_negative(p.cr(), 130, 130, 112, -0.05, M_PI + 0.05);
+            p.stroke(palette::plum, 3);
+            p.text("bowl", 130, 50, 22, palette::sky.darker(0.3), palette::white);
+        },
+        kNoLabel);
     struct Layer {
         const char* name;
         Colour c;
     };
-    for (const Layer& l : {Layer{"BowlCocnetOil.png", palette::cream}, Layer{"BowlYallowOil.png", palette::gold},
-                           Layer{"BowlGreenOil.png", palette::green}}) {
-        cat.picture(l.name, 260, 200, [c = l.c](P& p) {
-            p.ellipse(130, 126, 100, 26);
-            p.fill(c.withAlpha(0.85));
-        }, kNoLabel);
+    for (const Layer& l :
+         {Layer{"BowlCocnetOil.png", palette::cream}, Layer{"BowlYallowOil.png", palette::gold},
+          Layer{"BowlGreenOil.png", palette::green}}) {
+        cat.picture(
+            l.name, 260, 200,
+            [c = l.c](P& p) {
+                p.ellipse(130, 126, 100, 26);
+                p.fill(c.withAlpha(0.85));
+            },
+            kNoLabel);
     }
-    cat.picture("BowlEgg.png", 260, 200, [](P& p) {
-        p.ellipse(130, 128, 40, 16);
-        p.fill(palette::white);
-        p.circle(130, 129, 12);
-        p.fill(palette::orange);
-    }, kNoLabel);
+    cat.picture(
+        "BowlEgg.png", 260, 200,
+        [](P& p) {
+            p.ellipse(130, 128, 40, 16);
+            p.fill(palette::white);
+            p.circle(130, 129, 12);
+            p.fill(palette::orange);
+        },
+        kNoLabel);
     for (int f = 1; f <= 5; ++f) {
-        cat.picture(fmt("Bow_Mixin_Animation_%d.png", f), 260, 200, [f](P& p) {
-            const Colour mix = f == 5 ? hex(0xAFB42B) : hex(0xD4E157).mix(hex(0xAFB42B), f / 5.0);
-            p.ellipse(130, 126, 102, 27);
-            p.fill(mix);
-            for (int k = 0; k < 3; ++k) {
-                cairo_arc(p.cr(), 130, 126, 20 + k * 25, f * 0.9 + k, f * 0.9 + k + 2.2);
-                cairo_save(p.cr());
-                cairo_restore(p.cr());
-                p.stroke(palette::white.withAlpha(0.5), 4);
-            }
-        }, kNoLabel);
+        cat.picture(
+            fmt("Bow_Mixin_Animation_%d.png", f), 260, 200,
+            [f](P& p) {
+                const Colour mix = f == 5 ? hex(0xAFB42B) : hex(0xD4E157).mix(hex(0xAFB42B), f / 5.0);
+                p.ellipse(130, 126, 102, 27);
+                p.fill(mix);
+                for (int k = 0; k < 3; ++k) {
+                    cairo_arc(p.cr(), 130, 126, 20 + k * 25, f * 0.9 + k, f * 0.9 + k + 2.2);
+                    cairo_save(p.cr());
+                    cairo_restore(p.cr());
+                    p.stroke(palette::white.withAlpha(0.5), 4);
+                }
+            },
+            kNoLabel);
     }
     // Pour streams: the coconut stream hangs from its top right corner, the others from their top centre.
     for (int f = 1; f <= 2; ++f) {
-        cat.picture(fmt("COCONetMove_flow_%d.png", f), 90, 210, [f](P& p) {
-            p.curve({{88, 208}, {60 + f * 4.0, 120}, {12, 4}}, false);
-            p.stroke(palette::cream, 10 + f * 2);
-        }, kNoLabel);
-        cat.picture(fmt("OilMoveYallowFlow_%d.png", f), 40, 205, [f](P& p) {
-            p.curve({{20, 204}, {20.0 + (f == 1 ? 4 : -4), 100}, {20, 2}}, false);
-            p.stroke(palette::gold, 9 + f);
-        }, kNoLabel);
-        cat.picture(fmt("OilMoveGreenFlow_%d.png", f), 40, 205, [f](P& p) {
-            p.curve({{20, 204}, {20.0 + (f == 1 ? -4 : 4), 100}, {20, 2}}, false);
-            p.stroke(palette::green, 9 + f);
-        }, kNoLabel);
+        cat.picture(
+            fmt("COCONetMove_flow_%d.png", f), 90, 210,
+            [f](P& p) {
+                p.curve({{88, 208}, {60 + f * 4.0, 120}, {12, 4}}, false);
+                p.stroke(palette::cream, 10 + f * 2);
+            },
+            kNoLabel);
+        cat.picture(
+            fmt("OilMoveYallowFlow_%d.png", f), 40, 205,
+            [f](P& p) {
+                p.curve({{20, 204}, {20.0 + (f == 1 ? 4 : -4), 100}, {20, 2}}, false);
+                p.stroke(palette::gold, 9 + f);
+            },
+            kNoLabel);
+        cat.picture(
+            fmt("OilMoveGreenFlow_%d.png", f), 40, 205,
+            [f](P& p) {
+                p.curve({{20, 204}, {20.0 + (f == 1 ? -4 : 4), 100}, {20, 2}}, false);
+                p.stroke(palette::green, 9 + f);
+            },
+            kNoLabel);
         cat.picture(fmt("COCONetMove_%d.png", f), 150, 150, [f](P& p) {
             p.circle(75, 75, 60);
             p.fillOutlined(palette::wood.darker(0.2), 4);
@@ -367,7 +455,8 @@ void oilPopup(AssetCatalog& cat) {
             Tools::bottle(p, 55, 100, 86, 190, f == 1 ? palette::gold : palette::gold.darker(0.15));
         });
     }
-    cat.picture("OilMoveGreenBottal_1.png", 110, 200, [](P& p) { Tools::bottle(p, 55, 100, 86, 190, palette::green); });
+    cat.picture("OilMoveGreenBottal_1.png", 110, 200,
+                [](P& p) { Tools::bottle(p, 55, 100, 86, 190, palette::green); });
     for (int f = 1; f <= 4; ++f) {
         cat.picture(fmt("MoveEgg_%d.png", f), 120, 140, [f](P& p) {
             if (f <= 2) {
@@ -391,12 +480,8 @@ void oilPopup(AssetCatalog& cat) {
             }
         });
     }
-    cat.picture("OilMoveSpoon.png", 70, 230, [](P& p) {
-        p.roundRect(35, 85, 14, 160, 7);
-        p.fillOutlined(palette::wood, 2.5);
-        p.ellipse(35, 190, 26, 34);
-        p.fillOutlined(palette::wood.lighter(0.2), 2.5);
-    }, kNoLabel);
+    cat.picture(
+        "OilMoveSpoon.png", 70, 230, [](P& p) { Tools::spoon(p, 35, 115, 70, 230); }, kNoLabel);
 }
 
 void treatment(AssetCatalog& cat) {
@@ -405,53 +490,71 @@ void treatment(AssetCatalog& cat) {
                 [](P& p) { Ui::background(p, hex(0xFFE0B2), hex(0xE1BEE7), 12); });
     hairPicture(cat, "HairTretmentNormal.png", [](P& p) { HairLook::drawBack(p, kClean); });
     for (int k = 1; k <= 2; ++k) {
-        hairPicture(cat, fmt("HairTretmentComb_Hair_%d.png", k), [k](P& p) {
-            onHair(p, kClean, [&] {
-                p.rect(0, 300, 640, 850);
-                p.fill(hex(0x1565C0, 0.22));
-                for (int i = 0; i < 12; ++i) {
-                    const double x = 170 + (i * 61 + k * 40) % 290, y = (k == 1 ? 720 : 420) + (i * 113) % 330;
-                    p.ellipse(x, y, 24, 14);
-                    p.stroke(hex(0x263238, 0.75), 3);
-                    p.ellipse(x + 8, y + 22, 5, 8);
-                    p.fill(palette::sky.lighter(0.4));
-                }
-            });
-        }, k);
+        hairPicture(
+            cat, fmt("HairTretmentComb_Hair_%d.png", k),
+            [k](P& p) {
+                onHair(p, kClean, [&] {
+                    p.rect(0, 300, 640, 850);
+                    p.fill(hex(0x1565C0, 0.22));
+                    for (int i = 0; i < 12; ++i) {
+                        const double x = 170 + (i * 61 + k * 40) % 290,
+                                     y = (k == 1 ? 720 : 420) + (i * 113) % 330;
+                        p.ellipse(x, y, 24, 14);
+                        p.stroke(hex(0x263238, 0.75), 3);
+                        p.ellipse(x + 8, y + 22, 5, 8);
+                        p.fill(palette::sky.lighter(0.4));
+                    }
+                });
+            },
+            k);
     }
     // The long wet hair hanging from the top edge of the hair canvas (y 1126).
-    hairPicture(cat, "HairTretmentComb_Hair_3.png", [](P& p) {
-        HairBack wet{0, 0, hairColour(0), 1.0, true};
-        for (int i = 0; i < 13; ++i) {
-            const double x = 150 + i * 26.0;
-            p.curve({{x, 700}, {x + 10 * std::sin(i), 500}, {x - 8, 325}}, false);
-            p.stroke(hairColour(0).darker(0.45), 13);
-        }
-        HairLook::drawBack(p, wet);
-    }, 3);
+    hairPicture(
+        cat, "HairTretmentComb_Hair_3.png",
+        [](P& p) {
+            HairBack wet{0, 0, hairColour(0), 1.0, true};
+            for (int i = 0; i < 13; ++i) {
+                const double x = 150 + i * 26.0;
+                p.curve({{x, 700}, {x + 10 * std::sin(i), 500}, {x - 8, 325}}, false);
+                p.stroke(hairColour(0).darker(0.45), 13);
+            }
+            HairLook::drawBack(p, wet);
+        },
+        3);
     static const std::array<Point, 5> pieces{{{219, 361}, {270, 362}, {312, 350}, {355, 350}, {402, 354}}};
     for (int k = 1; k <= 5; ++k) {
         const Point c = pieces[static_cast<std::size_t>(k - 1)];
-        cat.picture(fmt("HairTretmentCatting_Hair_%d.png", k), 60, 70, c.x, c.y, [c](P& p) {
-            for (int i = 0; i < 4; ++i) {
-                p.curve({{c.x - 12 + i * 8, c.y + 30}, {c.x - 14 + i * 9, c.y}, {c.x - 10 + i * 7, c.y - 30}}, false);
-                p.stroke(hairColour(0).darker(0.2), 5);
-            }
-        }, kNoLabel);
+        cat.picture(
+            fmt("HairTretmentCatting_Hair_%d.png", k), 60, 70, c.x, c.y,
+            [c](P& p) {
+                for (int i = 0; i < 4; ++i) {
+                    p.curve(
+                        {{c.x - 12 + i * 8, c.y + 30}, {c.x - 14 + i * 9, c.y}, {c.x - 10 + i * 7, c.y - 30}},
+                        false);
+                    p.stroke(hairColour(0).darker(0.2), 5);
+                }
+            },
+            kNoLabel);
     }
-    cat.picture("KlineLine.png", 320, 24, 315, 367, [](P& p) {
-        cairo_move_to(p.cr(), 160, 367);
-        cairo_line_to(p.cr(), 470, 367);
-        cairo_set_dash(p.cr(), std::array<double, 2>{16, 10}.data(), 2, 0);
-        p.stroke(palette::red, 6);
-        cairo_set_dash(p.cr(), nullptr, 0, 0);
-    }, kNoLabel);
-    cat.picture("CutHair1.png", 60, 70, [](P& p) {
-        for (int i = 0; i < 4; ++i) {
-            p.curve({{22 + i * 5.0, 62}, {18 + i * 6.0, 36}, {26 + i * 5.0, 8}}, false);
-            p.stroke(hairColour(0).darker(0.35), 4);
-        }
-    }, kNoLabel);
+    cat.picture(
+        "KlineLine.png", 320, 24, 315, 367,
+        [](P& p) {
+            cairo_move_to(p.cr(), 160, 367);
+            cairo_line_to(p.cr(), 470, 367);
+            cairo_set_dash(p.cr(), std::array<double, 2>{16, 10}.data(), 2, 0);
+            p.stroke(palette::red, 6);
+            cairo_set_dash(p.cr(), nullptr, 0, 0);
+        },
+        kNoLabel);
+    cat.picture(
+        "CutHair1.png", 60, 70,
+        [](P& p) {
+            for (int i = 0; i < 4; ++i) {
+                p.curve({{22 + i * 5.0, 62}, {18 + i * 6.0, 36}, {26 + i * 5.0, 8}}, false);
+                p.stroke(hairColour(0).darker(0.35), 4);
+            }
+        },
+        kNoLabel);
     // Panel icons and in-hand pictures of tools 3..9.
     cat.picture("HairTretment_PenalTool_3.png", 150, 140, [](P& p) {
         p.roundRect(75, 70, 130, 100, 20);
@@ -480,10 +583,14 @@ void treatment(AssetCatalog& cat) {
         cat.picture(fmt("HairTretment_MoveTool_%d.png", t), 230, 110,
                     [c, t](P& p) { Tools::comb(p, 115, 58, 220, 90, c.lighter(0.15), 8 + t); });
     }
-    cat.picture("HairTretment_PenalTool_6.png", 170, 120, [](P& p) { Tools::scissors(p, 85, 60, 150, false, palette::rose); });
-    cat.picture("HairTretment_MoveTool_6.png", 200, 140, [](P& p) { Tools::scissors(p, 100, 70, 180, true, palette::rose); });
-    cat.picture("HairTretment_MoveTool_6_1.png", 200, 140, [](P& p) { Tools::scissors(p, 100, 70, 180, false, palette::rose); });
-    cat.picture("HairTretment_PenalTool_7.png", 170, 170, [](P& p) { Tools::dryer(p, 85, 85, 160, palette::sky); });
+    cat.picture("HairTretment_PenalTool_6.png", 170, 120,
+                [](P& p) { Tools::scissors(p, 85, 60, 150, false, palette::rose); });
+    cat.picture("HairTretment_MoveTool_6.png", 200, 140,
+                [](P& p) { Tools::scissors(p, 100, 70, 180, true, palette::rose); });
+    cat.picture("HairTretment_MoveTool_6_1.png", 200, 140,
+                [](P& p) { Tools::scissors(p, 100, 70, 180, false, palette::rose); });
+    cat.picture("HairTretment_PenalTool_7.png", 170, 170,
+                [](P& p) { Tools::dryer(p, 85, 85, 160, palette::sky); });
     cat.picture("HairTretment_MoveTool_7.png", 200, 270, [](P& p) {
         // The dryer's nozzle points left at (19, 215).
         Tools::dryer(p, 110, 190, 190, palette::sky);

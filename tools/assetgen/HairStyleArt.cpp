@@ -13,23 +13,28 @@ namespace {
 
 using P = Painter;
 
-Colour sprayColour(int tool) { return hairColour(tool - 3); }
+Colour sprayColour(int tool) {
+    return hairColour(tool - 3);
+}
 
 void pin(const P& p, int set, int design, double cx, double cy, double s, bool silhouette) {
-    const Colour c = silhouette ? palette::white.withAlpha(0.55) : familyColour(design * 3 + set * 5);
+    const Colour c = silhouette ? palette::white.withAlpha(0.55) : familyColour(design * 5 + set * 7);
     const Colour edge = silhouette ? palette::white : c.darker(0.4);
     cairo_move_to(p.cr(), cx - 20 * s, cy - 18 * s);
     cairo_line_to(p.cr(), cx + 20 * s, cy + 18 * s);
     p.stroke(silhouette ? edge : palette::silver.darker(0.2), 4 * s);
     switch ((design + set) % 4) {
-    case 0: Ui::glyph(p, Glyph::Heart, cx + 10 * s, cy + 10 * s, 34 * s, c); break;
+    case 0:
+        Ui::glyph(p, Glyph::Heart, cx + 10 * s, cy + 10 * s, 34 * s, c);
+        break;
     case 1:
         p.star(cx + 10 * s, cy + 10 * s, 18 * s, 8 * s, 5);
         p.fillOutlined(c, 2 * s, edge);
         break;
     case 2:
         for (int k = 0; k < 5; ++k) {
-            p.circle(cx + 10 * s + 10 * s * std::cos(k * 1.256), cy + 10 * s + 10 * s * std::sin(k * 1.256), 7 * s);
+            p.circle(cx + 10 * s + 10 * s * std::cos(k * 1.256), cy + 10 * s + 10 * s * std::sin(k * 1.256),
+                     7 * s);
             p.fillOutlined(c, 1.5 * s, edge);
         }
         break;
@@ -57,9 +62,12 @@ void selection(AssetCatalog& cat) {
         p.rect(kScreenCx - kScreenW / 2.0, kScreenCy - kScreenH / 2.0, kScreenW, 40);
         p.fill(palette::violet.withAlpha(0.5));
     });
-    cat.picture("HairSelection_UpBtn.png", 110, 110, [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::teal, Glyph::Up); });
-    cat.picture("HairSelection_DownBtn.png", 110, 110, [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::teal, Glyph::Down); });
-    cat.picture("PreviewBtn.png", 110, 110, [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::violet, Glyph::Back); });
+    cat.picture("HairSelection_UpBtn.png", 110, 110,
+                [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::teal, Glyph::Up); });
+    cat.picture("HairSelection_DownBtn.png", 110, 110,
+                [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::teal, Glyph::Down); });
+    cat.picture("PreviewBtn.png", 110, 110,
+                [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::violet, Glyph::Back); });
     for (int s = 1; s <= 6; ++s) {
         cat.picture(fmt("HairSelectionIcon_%d.png", s), 300, 380, [s](P& p) {
             p.roundRect(150, 190, 290, 370, 30);
@@ -73,18 +81,25 @@ void selection(AssetCatalog& cat) {
             p.text(std::to_string(s), 40, 340, 28, palette::white);
         });
     }
-    cat.picture("HairSelect_Right.png", 100, 100, [](P& p) { Ui::roundButton(p, 50, 50, 46, palette::green, Glyph::Check); });
-    cat.picture("Lock_BlackPart.png", 300, 380, [](P& p) {
-        p.roundRect(150, 190, 290, 370, 30);
-        p.fill(palette::black.withAlpha(0.55));
-    }, kNoLabel);
+    cat.picture("HairSelect_Right.png", 100, 100,
+                [](P& p) { Ui::roundButton(p, 50, 50, 46, palette::green, Glyph::Check); });
+    cat.picture(
+        "Lock_BlackPart.png", 300, 380,
+        [](P& p) {
+            p.roundRect(150, 190, 290, 370, 30);
+            p.fill(palette::black.withAlpha(0.55));
+        },
+        kNoLabel);
     cat.picture("Lock_1.png", 120, 140, [](P& p) { Ui::glyph(p, Glyph::Lock, 60, 70, 110, palette::gold); });
-    cat.picture("Lock_Back.png", 180, 180, [](P& p) {
-        p.circle(90, 90, 80);
-        cairo_set_dash(p.cr(), std::array<double, 2>{20, 12}.data(), 2, 0);
-        p.stroke(palette::gold, 8);
-        cairo_set_dash(p.cr(), nullptr, 0, 0);
-    }, kNoLabel);
+    cat.picture(
+        "Lock_Back.png", 180, 180,
+        [](P& p) {
+            p.circle(90, 90, 80);
+            cairo_set_dash(p.cr(), std::array<double, 2>{20, 12}.data(), 2, 0);
+            p.stroke(palette::gold, 8);
+            cairo_set_dash(p.cr(), nullptr, 0, 0);
+        },
+        kNoLabel);
 }
 
 void styling(AssetCatalog& cat) {
@@ -98,39 +113,55 @@ void styling(AssetCatalog& cat) {
             });
         }
         for (int c = 1; c <= 7; ++c) {
-            cat.picture(fmt("ColorHair_%d_%d.png", s, c), kHairW, kHairH, kHairCx, kHairCy,
-                        [s, c](P& p) { HairLook::drawBack(p, HairBack{s, 1.0, hairColour(c), 0.05, false}); },
-                        Labelling{true, 1});
+            cat.picture(
+                fmt("ColorHair_%d_%d.png", s, c), kHairW, kHairH, kHairCx, kHairCy,
+                [s, c](P& p) {
+                    HairLook::drawBack(p, HairBack{s, 1.0, hairColour(c), 0.05, false});
+                },
+                Labelling{true, 1});
         }
     }
     // Guide arrows: dots of arrow 1 run up a straight line, those of arrow 2 along a U.
-    cat.picture("HairArrow_1.png", 90, 200, [](P& p) {
-        p.polygon({{30, 20}, {60, 20}, {60, 160}, {80, 160}, {45, 196}, {10, 160}, {30, 160}});
-        p.fillOutlined(palette::white.withAlpha(0.6), 3, palette::rose);
-    }, kNoLabel);
-    cat.picture("HairArrow_2.png", 190, 170, [](P& p) {
-        p.curve({{51, 146}, {19, 89}, {52, 32}, {117, 32}, {150, 88}, {149, 126}}, false);
-        p.stroke(palette::rose, 26);
-        p.curve({{51, 146}, {19, 89}, {52, 32}, {117, 32}, {150, 88}, {149, 126}}, false);
-        p.stroke(palette::white.withAlpha(0.7), 18);
-        p.polygon({{132, 126}, {166, 126}, {149, 160}});
-        p.fillOutlined(palette::white, 3, palette::rose);
-    }, kNoLabel);
+    cat.picture(
+        "HairArrow_1.png", 90, 200,
+        [](P& p) {
+            p.polygon({{30, 20}, {60, 20}, {60, 160}, {80, 160}, {45, 196}, {10, 160}, {30, 160}});
+            p.fillOutlined(palette::white.withAlpha(0.6), 3, palette::rose);
+        },
+        kNoLabel);
+    cat.picture(
+        "HairArrow_2.png", 190, 170,
+        [](P& p) {
+            p.curve({{51, 146}, {19, 89}, {52, 32}, {117, 32}, {150, 88}, {149, 126}}, false);
+            p.stroke(palette::rose, 26);
+            p.curve({{51, 146}, {19, 89}, {52, 32}, {117, 32}, {150, 88}, {149, 126}}, false);
+            p.stroke(palette::white.withAlpha(0.7), 18);
+            p.polygon({{132, 126}, {166, 126}, {149, 160}});
+            p.fillOutlined(palette::white, 3, palette::rose);
+        },
+        kNoLabel);
     for (int a = 1; a <= 2; ++a) {
         for (int d = 0; d <= (a == 1 ? 5 : 10); ++d) {
-            cat.picture(fmt("HairArrow_Ligth_%d_%d.png", a, d), 30, 30, [](P& p) {
-                p.circle(15, 15, 13);
-                p.fillRadial(palette::white, palette::lemon.withAlpha(0.9), 15, 15, 13);
-                p.circle(15, 15, 13);
-                p.stroke(palette::gold, 2);
-            }, kNoLabel);
+            cat.picture(
+                fmt("HairArrow_Ligth_%d_%d.png", a, d), 30, 30,
+                [](P& p) {
+                    p.circle(15, 15, 13);
+                    p.fillRadial(palette::white, palette::lemon.withAlpha(0.9), 15, 15, 13);
+                    p.circle(15, 15, 13);
+                    p.stroke(palette::gold, 2);
+                },
+                kNoLabel);
         }
     }
     // Tools: 1 cutter, 2 comb, 3 curling iron (style 6), 13 the bun of style 3.
-    cat.picture("HairStylePenalTool_1.png", 170, 130, [](P& p) { Tools::scissors(p, 85, 65, 150, false, palette::orange); });
-    cat.picture("HairStyleMoveTool_1.png", 200, 150, [](P& p) { Tools::scissors(p, 100, 75, 180, true, palette::orange); });
-    cat.picture("HairStylePenalTool_2.png", 190, 100, [](P& p) { Tools::comb(p, 95, 52, 180, 80, palette::pink, 12); });
-    cat.picture("HairStyleMoveTool_2.png", 220, 110, [](P& p) { Tools::comb(p, 110, 58, 210, 90, palette::pink, 12); });
+    cat.picture("HairStylePenalTool_1.png", 170, 130,
+                [](P& p) { Tools::scissors(p, 85, 65, 150, false, palette::orange); });
+    cat.picture("HairStyleMoveTool_1.png", 200, 150,
+                [](P& p) { Tools::scissors(p, 100, 75, 180, true, palette::orange); });
+    cat.picture("HairStylePenalTool_2.png", 190, 100,
+                [](P& p) { Tools::comb(p, 95, 52, 180, 80, palette::pink, 12); });
+    cat.picture("HairStyleMoveTool_2.png", 220, 110,
+                [](P& p) { Tools::comb(p, 110, 58, 210, 90, palette::pink, 12); });
     auto curler = [](const P& p, double cx, double cy, bool hot) {
         p.roundRect(cx, cy - 40, 36, 90, 14);
         p.fillOutlined(palette::plum.lighter(0.3), 3);
@@ -148,13 +179,17 @@ void styling(AssetCatalog& cat) {
     };
     cat.picture("HairStylePenalTool_13.png", 150, 150, [donut](P& p) { donut(p, 75, 75, 62, 1); });
     cat.picture("HairStyleMoveTool_13.png", 150, 150, [donut](P& p) { donut(p, 75, 75, 62, 1); });
-    cat.picture("HairStyleMoveTool_13_1.png", 200, 200, 326, 847, [donut](P& p) { donut(p, 326, 847, 90, 0.8); });
+    cat.picture("HairStyleMoveTool_13_1.png", 200, 200, 326, 847,
+                [donut](P& p) { donut(p, 326, 847, 90, 0.8); });
     for (int t = 4; t <= 10; ++t) {
         const Colour c = sprayColour(t);
-        cat.picture(fmt("HairStylePenalTool_%d.png", t), 84, 160, [c](P& p) { Tools::spray(p, 42, 80, 80, 150, c, false); });
+        cat.picture(fmt("HairStylePenalTool_%d.png", t), 84, 160,
+                    [c](P& p) { Tools::spray(p, 42, 80, 80, 150, c, false); });
         // In hand the nozzle is at (23, 148), where the spray particle sits.
-        cat.picture(fmt("HairStyleMoveTool_%d.png", t), 100, 170, [c](P& p) { Tools::spray(p, 50, 85, 90, 160, c, false); });
-        cat.picture(fmt("HairStyleMoveTool_%d_1.png", t), 100, 170, [c](P& p) { Tools::spray(p, 50, 85, 90, 160, c, true); });
+        cat.picture(fmt("HairStyleMoveTool_%d.png", t), 100, 170,
+                    [c](P& p) { Tools::spray(p, 50, 85, 90, 160, c, false); });
+        cat.picture(fmt("HairStyleMoveTool_%d_1.png", t), 100, 170,
+                    [c](P& p) { Tools::spray(p, 50, 85, 90, 160, c, true); });
     }
     for (int set = 1; set <= 2; ++set) {
         const int tool = 10 + set;
@@ -169,16 +204,20 @@ void styling(AssetCatalog& cat) {
 
 void pins(AssetCatalog& cat) {
     cat.scene("HairPins");
-    cat.picture("HairPinPopup.png", 580, 780, [](P& p) { Ui::panel(p, 290, 390, 570, 770, palette::rose, "Hair Pins"); });
-    cat.picture("HairPinPopupBox.png", 150, 130, [](P& p) {
-        p.roundRect(75, 65, 144, 124, 22);
-        p.fillOutlined(palette::white, 4, palette::lavender);
-    }, kNoLabel);
-    cat.picture("HairPinPopupBox_1.png", 150, 130, [](P& p) {
-        p.roundRect(75, 65, 144, 124, 22);
-        p.fillOutlined(palette::lemon, 6, palette::orange);
-    }, kNoLabel);
-    cat.picture("HairPinPopupBtn.png", 120, 90, [](P& p) { Ui::pillButton(p, 60, 45, 114, 80, palette::green, "OK"); });
+    cat.picture("HairPinPopup.png", 580, 780,
+                [](P& p) { Ui::panel(p, 290, 390, 570, 770, palette::rose, "Hair Pins"); });
+    for (const bool chosen : {false, true}) {
+        cat.picture(
+            chosen ? "HairPinPopupBox_1.png" : "HairPinPopupBox.png", 150, 130,
+            [chosen](P& p) {
+                p.roundRect(75, 65, 144, 124, 22);
+                p.fillOutlined(chosen ? palette::lemon : palette::white, chosen ? 6 : 4,
+                               chosen ? palette::orange : palette::lavender);
+            },
+            kNoLabel);
+    }
+    cat.picture("HairPinPopupBtn.png", 120, 90,
+                [](P& p) { Ui::pillButton(p, 60, 45, 114, 80, palette::green, "OK"); });
     cat.picture("HairPinDish.png", 220, 130, [](P& p) {
         p.ellipse(110, 60, 104, 44);
         p.fillOutlined(palette::silver, 4, palette::plum);
@@ -188,34 +227,52 @@ void pins(AssetCatalog& cat) {
     static const int designs[3] = {0, 10, 12};
     for (int set = 1; set <= 2; ++set) {
         for (int d = 1; d <= designs[set]; ++d) {
-            cat.picture(fmt("HairPinInPoup_%d_%d.png", set, d), 110, 100, [set, d](P& p) {
-                pin(p, set, d, 50, 45, 1.6, false);
-                p.text(std::to_string(d), 18, 84, 18, palette::plum, palette::white);
-            }, kNoLabel);
+            cat.picture(
+                fmt("HairPinInPoup_%d_%d.png", set, d), 110, 100,
+                [set, d](P& p) {
+                    pin(p, set, d, 50, 45, 1.6, false);
+                    p.text(std::to_string(d), 18, 84, 18, palette::plum, palette::white);
+                },
+                kNoLabel);
         }
     }
     for (int d = 1; d <= 10; ++d) {
-        cat.picture(fmt("HairPinDish_1_%d.png", d), 70, 70, [d](P& p) { pin(p, 1, d, 30, 30, 1.0, false); }, kNoLabel);
+        cat.picture(
+            fmt("HairPinDish_1_%d.png", d), 70, 70, [d](P& p) { pin(p, 1, d, 30, 30, 1.0, false); },
+            kNoLabel);
         for (int k = 1; k <= 2; ++k) {
-            cat.picture(fmt("HairPinMoveS_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 1, d, 30, 30, 1.0, true); }, kNoLabel);
-            cat.picture(fmt("HairPinMove_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 1, d, 30, 30, 1.0, false); }, kNoLabel);
+            cat.picture(
+                fmt("HairPinMoveS_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 1, d, 30, 30, 1.0, true); },
+                kNoLabel);
+            cat.picture(
+                fmt("HairPinMove_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 1, d, 30, 30, 1.0, false); },
+                kNoLabel);
         }
     }
     for (int d = 1; d <= 12; ++d) {
         const int count = d == 11 ? 5 : 2;
         for (int i = 0; i < count; ++i) {
-            cat.picture(fmt("HairPinDish_2_%d_%d.png", d, i), 70, 70, [d](P& p) { pin(p, 2, d, 30, 30, 1.0, false); }, kNoLabel);
+            cat.picture(
+                fmt("HairPinDish_2_%d_%d.png", d, i), 70, 70, [d](P& p) { pin(p, 2, d, 30, 30, 1.0, false); },
+                kNoLabel);
         }
         for (int k = 1; k <= count; ++k) {
-            cat.picture(fmt("HairPin1MoveS_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 2, d, 30, 30, 1.0, true); }, kNoLabel);
-            cat.picture(fmt("HairPin1Move_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 2, d, 30, 30, 1.0, false); }, kNoLabel);
+            cat.picture(
+                fmt("HairPin1MoveS_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 2, d, 30, 30, 1.0, true); },
+                kNoLabel);
+            cat.picture(
+                fmt("HairPin1Move_%d_%d.png", d, k), 70, 70, [d](P& p) { pin(p, 2, d, 30, 30, 1.0, false); },
+                kNoLabel);
         }
         if (d == 8 || d == 9 || d == 10 || d == 12) {
             // Placed pins that open up: drawn larger and turned.
-            cat.picture(fmt("HairPin1Move_%d_1_1.png", d), 80, 80, [d](P& p) { pin(p, 2, d + 1, 36, 36, 1.2, false); }, kNoLabel);
+            cat.picture(
+                fmt("HairPin1Move_%d_1_1.png", d), 80, 80,
+                [d](P& p) { pin(p, 2, d + 1, 36, 36, 1.2, false); }, kNoLabel);
         }
     }
-    cat.picture("HairPin1Move_10_2_1.png", 80, 80, [](P& p) { pin(p, 2, 12, 36, 36, 1.2, false); }, kNoLabel);
+    cat.picture(
+        "HairPin1Move_10_2_1.png", 80, 80, [](P& p) { pin(p, 2, 12, 36, 36, 1.2, false); }, kNoLabel);
 }
 
 } // namespace

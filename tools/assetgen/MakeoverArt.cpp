@@ -10,14 +10,24 @@ namespace {
 
 using P = Painter;
 
-Colour itemColour(int category, int item) { return familyColour(item * 7 + category * 3); }
+Colour itemColour(int category, int item) {
+    return familyColour(item * 7 + category * 3);
+}
 
 void jewel(const P& p, double x, double y, double r, int item, const Colour& c) {
     switch (item % 4) {
-    case 0: p.circle(x, y, r); break;
-    case 1: p.star(x, y, r * 1.3, r * 0.55, 5); break;
-    case 2: p.polygon({{x, y + r * 1.2}, {x + r, y}, {x, y - r * 1.2}, {x - r, y}}); break;
-    default: Ui::glyph(p, Glyph::Heart, x, y, r * 2.4, c); return;
+    case 0:
+        p.circle(x, y, r);
+        break;
+    case 1:
+        p.star(x, y, r * 1.3, r * 0.55, 5);
+        break;
+    case 2:
+        p.polygon({{x, y + r * 1.2}, {x + r, y}, {x, y - r * 1.2}, {x - r, y}});
+        break;
+    default:
+        Ui::glyph(p, Glyph::Heart, x, y, r * 2.4, c);
+        return;
     }
     p.fillOutlined(c, std::max(1.0, r * 0.15), c.darker(0.4));
 }
@@ -40,7 +50,8 @@ void makeupScene(AssetCatalog& cat) {
     cat.picture("Makeup_Bg.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xF8BBD0), hex(0xFFF9C4), 6); });
     const Face& f = kMakeupFace;
-    cat.picture("MakeupEyeBackPart.png", 300, 110, 242, 792, [f](P& p) { Figures::eyeWhites(p, f); }, kNoLabel);
+    cat.picture(
+        "MakeupEyeBackPart.png", 300, 110, 242, 792, [f](P& p) { Figures::eyeWhites(p, f); }, kNoLabel);
     for (int g = 1; g <= 3; ++g) {
         cat.picture(fmt("MakeupCharcter_%d.png", g), 640, 1240, 283, 405, [g](P& p) { Figures::bust(p, g); });
     }
@@ -49,7 +60,7 @@ void makeupScene(AssetCatalog& cat) {
         double cx, cy;
         int w, h;
     };
-    static const Window windows[9] = {{0, 0, 0, 0},      {242, 680, 400, 180}, {242, 792, 300, 110},
+    static const Window windows[9] = {{0, 0, 0, 0},         {242, 680, 400, 180}, {242, 792, 300, 110},
                                       {242, 806, 340, 150}, {242, 806, 340, 150}, {245, 845, 340, 110},
                                       {243, 646, 200, 120}, {247, 451, 340, 200}, {243, 667, 420, 180}};
     for (int c = 1; c <= 8; ++c) {
@@ -57,12 +68,14 @@ void makeupScene(AssetCatalog& cat) {
         for (int n = 0; n <= 10; ++n) {
             if (c == 6) {
                 for (int g = 1; g <= 3; ++g) {
-                    cat.picture(fmt("MakeupGirlItem_6_%d_%d.png", g, n), w.w, w.h, w.cx, w.cy,
-                                [g, n, f](P& p) { MakeoverArt::drawMakeup(p, 6, n, g, f); }, kNoLabel);
+                    cat.picture(
+                        fmt("MakeupGirlItem_6_%d_%d.png", g, n), w.w, w.h, w.cx, w.cy,
+                        [g, n, f](P& p) { MakeoverArt::drawMakeup(p, 6, n, g, f); }, kNoLabel);
                 }
             } else {
-                cat.picture(fmt("MakeupGirlItem_%d_%d.png", c, n), w.w, w.h, w.cx, w.cy,
-                            [c, n, f](P& p) { MakeoverArt::drawMakeup(p, c, n, 1, f); }, kNoLabel);
+                cat.picture(
+                    fmt("MakeupGirlItem_%d_%d.png", c, n), w.w, w.h, w.cx, w.cy,
+                    [c, n, f](P& p) { MakeoverArt::drawMakeup(p, c, n, 1, f); }, kNoLabel);
             }
         }
         for (int n = 1; n <= 10; ++n) {
@@ -72,11 +85,13 @@ void makeupScene(AssetCatalog& cat) {
                                 [g, n](P& p) { makeupThumb(p, 6, n, g); });
                 }
             } else {
-                cat.picture(fmt("MakeupThumb_%d_%d.png", c, n), 150, 150, [c, n](P& p) { makeupThumb(p, c, n, 1); });
+                cat.picture(fmt("MakeupThumb_%d_%d.png", c, n), 150, 150,
+                            [c, n](P& p) { makeupThumb(p, c, n, 1); });
             }
         }
-        static const Glyph icons[9] = {Glyph::None, Glyph::Heart, Glyph::Star, Glyph::Drop, Glyph::Question,
-                                       Glyph::Comb, Glyph::Lipstick, Glyph::Star, Glyph::Heart};
+        static const Glyph icons[9] = {Glyph::None,     Glyph::Heart,    Glyph::Star,
+                                       Glyph::Drop,     Glyph::Question, Glyph::Comb,
+                                       Glyph::Lipstick, Glyph::Star,     Glyph::Heart};
         cat.picture(fmt("MakeupDownPenalIcon_%d.png", c), 150, 130, [c](P& p) {
             p.roundRect(75, 65, 140, 120, 26);
             p.fillOutlined(familyColour(c), 5, palette::white);
@@ -86,12 +101,14 @@ void makeupScene(AssetCatalog& cat) {
     // Hair in front view, by style and colour; the front fringe only for styles 4 and 5.
     for (int s = 1; s <= 6; ++s) {
         for (int col = 1; col <= 7; ++col) {
-            cat.picture(fmt("MakeupHairColor_%d_%d.png", s, col), 560, 760, 254, 630,
-                        [s, col, f](P& p) { HairLook::drawFront(p, s, hairColour(col), f, HairFront::Full); });
+            cat.picture(fmt("MakeupHairColor_%d_%d.png", s, col), 560, 760, 254, 630, [s, col, f](P& p) {
+                HairLook::drawFront(p, s, hairColour(col), f, HairFront::Full);
+            });
             if (s == 4 || s == 5) {
-                cat.picture(fmt("MakeupHairColorF_%d_%d.png", s, col), 560, 760, 254, 630,
-                            [col, f](P& p) { HairLook::drawFront(p, 4, hairColour(col), f, HairFront::Bangs); },
-                            Labelling{true, 1});
+                cat.picture(
+                    fmt("MakeupHairColorF_%d_%d.png", s, col), 560, 760, 254, 630,
+                    [col, f](P& p) { HairLook::drawFront(p, 4, hairColour(col), f, HairFront::Bangs); },
+                    Labelling{true, 1});
             }
         }
     }
@@ -101,12 +118,15 @@ void makeupScene(AssetCatalog& cat) {
         p.roundRect(95, 400, 180, 790, 40);
         p.fillOutlined(palette::cream, 6, palette::rose);
     });
-    cat.picture("MAkeupSidePenalUp.png", 190, 800, [](P& p) {
-        p.roundRect(95, 400, 180, 790, 40);
-        p.stroke(palette::rose, 10);
-        p.roundRect(95, 790, 120, 30, 15);
-        p.fillOutlined(palette::rose, 3, palette::white);
-    }, kNoLabel);
+    cat.picture(
+        "MAkeupSidePenalUp.png", 190, 800,
+        [](P& p) {
+            p.roundRect(95, 400, 180, 790, 40);
+            p.stroke(palette::rose, 10);
+            p.roundRect(95, 790, 120, 30, 15);
+            p.fillOutlined(palette::rose, 3, palette::white);
+        },
+        kNoLabel);
 }
 
 // Nail art: stencils, layers and the decorations around the hand.
@@ -119,86 +139,129 @@ void nailScene(AssetCatalog& cat) {
     cat.picture("NailViewHand.png", kHandW, kHandH, kHandX, kHandY, [](P& p) { Figures::hand(p, 1); });
     // Nail sets 0..8: the picture shows the bare nails, the stencil is opaque exactly on them.
     for (int n = 0; n <= 8; ++n) {
-        cat.picture(fmt("UseNail_Item_1_%d.png", n), kHandW, kHandH, kHandX, kHandY, [n](P& p) {
-            for (int tip = 0; tip < 5; ++tip) {
-                Figures::nailPath(p, n, tip);
-                p.fillOutlined(hex(0xFFE4EC), 2.5, hex(0xE091A8));
-            }
-        }, Labelling{true, 3});
-        cat.picture(fmt("UseNail_Item_1_1%d.png", n), kHandW, kHandH, kHandX, kHandY, [n](P& p) {
-            cairo_set_antialias(p.cr(), CAIRO_ANTIALIAS_NONE);
-            for (int tip = 0; tip < 5; ++tip) {
-                Figures::nailPath(p, n, tip);
-                p.fill(palette::white);
-            }
-        }, kNoLabel);
+        cat.picture(
+            fmt("UseNail_Item_1_%d.png", n), kHandW, kHandH, kHandX, kHandY,
+            [n](P& p) {
+                for (int tip = 0; tip < 5; ++tip) {
+                    Figures::nailPath(p, n, tip);
+                    p.fillOutlined(hex(0xFFE4EC), 2.5, hex(0xE091A8));
+                }
+            },
+            kNoLabel);
+        cat.picture(
+            fmt("UseNail_Item_1_1%d.png", n), kHandW, kHandH, kHandX, kHandY,
+            [n](P& p) {
+                cairo_set_antialias(p.cr(), CAIRO_ANTIALIAS_NONE);
+                // The nail picture's fill and outline, so the stencil covers exactly what it shows.
+                for (int tip = 0; tip < 5; ++tip) {
+                    Figures::nailPath(p, n, tip);
+                    p.fillOutlined(palette::white, 2.5, palette::white);
+                }
+            },
+            kNoLabel);
     }
-    cat.picture("UseNail_Item_1_00.png", kHandW, kHandH, kHandX, kHandY, [](P& p) {
-        for (const Point& t : kNailTips) {
-            p.ellipse(t.x - 5, t.y - 8, 4, 9);
-            p.fill(palette::white.withAlpha(0.7));
-        }
-    }, kNoLabel);
-    cat.picture("NailHandF.png", kHandW, kHandH, kHandX, kHandY, [](P& p) {
-        for (std::size_t i = 0; i < kNailTips.size(); ++i) {
-            const Point a = kFingerBases[i], b = kNailTips[i];
-            for (double u : {0.35, 0.62}) {
-                const Point m{a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u};
-                p.curve({{m.x - 14, m.y + 3}, {m.x, m.y - 3}, {m.x + 14, m.y + 3}}, false);
-                p.stroke(hex(0xC98E72).withAlpha(0.7), 2.5);
-            }
-        }
-    }, kNoLabel);
-    for (int n = 0; n <= 10; ++n) {
-        cat.picture(fmt("NailTexture_%d.png", n), kHandW, kHandH, kHandX, kHandY, [n](P& p) {
-            if (n == 0) return;
-            const Colour c = familyColour(n * 3 + 1);
+    cat.picture(
+        "UseNail_Item_1_00.png", kHandW, kHandH, kHandX, kHandY,
+        [](P& p) {
             for (const Point& t : kNailTips) {
-                for (int k = 0; k < 6; ++k) {
-                    const double a = k * M_PI / 3 + n;
-                    const double x = t.x + 14 * std::cos(a), y = t.y - 14 + 14 * std::sin(a);
-                    if (n % 3 == 0) {
-                        p.star(x, y, 6, 2.5, 5);
-                    } else if (n % 3 == 1) {
-                        p.circle(x, y, 4);
-                    } else {
-                        p.rect(x - 12, y - 1.5, 24, 3);
-                    }
-                    p.fill(c.withAlpha(0.9));
+                p.ellipse(t.x - 5, t.y - 8, 4, 9);
+                p.fill(palette::white.withAlpha(0.7));
+            }
+        },
+        kNoLabel);
+    cat.picture(
+        "NailHandF.png", kHandW, kHandH, kHandX, kHandY,
+        [](P& p) {
+            for (std::size_t i = 0; i < kNailTips.size(); ++i) {
+                const Point a = kFingerBases[i], b = kNailTips[i];
+                for (double u : {0.35, 0.62}) {
+                    const Point m{a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u};
+                    p.curve({{m.x - 14, m.y + 3}, {m.x, m.y - 3}, {m.x + 14, m.y + 3}}, false);
+                    p.stroke(hex(0xC98E72).withAlpha(0.7), 2.5);
                 }
             }
-        }, kNoLabel);
-        cat.picture(fmt("NailViewDimand_%d.png", n), 480, 420, 250, 845, [n](P& p) {
-            if (n == 0) return;
-            for (const Point& t : kNailTips) jewel(p, t.x, t.y - 20, 8 + n % 3 * 2, n, familyColour(n + 5).lighter(0.2));
-        }, kNoLabel);
-        cat.picture(fmt("NailViewRing_%d.png", n), 160, 130, 216, 722, [n](P& p) {
-            if (n == 0) return;
-            p.ellipse(216, 722, 40, 14);
-            p.stroke(n % 2 ? palette::gold : palette::silver, 9);
-            jewel(p, 216, 736, 13, n, familyColour(n + 2));
-        }, kNoLabel);
-        cat.picture(fmt("NailViewBraslate_%d.png", n), 330, 170, 158, 277, [n](P& p) {
-            if (n == 0) return;
-            p.curve({{40, 300}, {160, 265}, {290, 300}}, false);
-            p.stroke(n % 2 ? palette::gold : palette::silver, 12);
-            for (int k = 0; k < 5; ++k) jewel(p, 70 + k * 45, 283 - (k == 2 ? 8 : 0), 10, n + k, familyColour(n + k));
-        }, kNoLabel);
+        },
+        kNoLabel);
+    for (int n = 0; n <= 10; ++n) {
+        cat.picture(
+            fmt("NailTexture_%d.png", n), kHandW, kHandH, kHandX, kHandY,
+            [n](P& p) {
+                if (n == 0) return;
+                const Colour c = familyColour(n * 5 + 1);
+                for (const Point& t : kNailTips) {
+                    for (int k = 0; k < 6; ++k) {
+                        const double a = k * M_PI / 3 + n;
+                        const double x = t.x + 14 * std::cos(a), y = t.y - 14 + 14 * std::sin(a);
+                        if (n % 3 == 0) {
+                            p.star(x, y, 6, 2.5, 5);
+                        } else if (n % 3 == 1) {
+                            p.circle(x, y, 4);
+                        } else {
+                            p.rect(x - 12, y - 1.5, 24, 3);
+                        }
+                        p.fill(c.withAlpha(0.9));
+                    }
+                }
+            },
+            kNoLabel);
+        cat.picture(
+            fmt("NailViewDimand_%d.png", n), 480, 420, 250, 845,
+            [n](P& p) {
+                if (n == 0) return;
+                for (const Point& t : kNailTips)
+                    jewel(p, t.x, t.y - 20, 8 + n % 3 * 2, n, familyColour(n + 5).lighter(0.2));
+            },
+            kNoLabel);
+        cat.picture(
+            fmt("NailViewRing_%d.png", n), 160, 130, 216, 722,
+            [n](P& p) {
+                if (n == 0) return;
+                p.ellipse(216, 722, 40, 14);
+                p.stroke(n % 2 ? palette::gold : palette::silver, 9);
+                jewel(p, 216, 736, 13, n, familyColour(n + 2));
+            },
+            kNoLabel);
+        cat.picture(
+            fmt("NailViewBraslate_%d.png", n), 330, 170, 158, 277,
+            [n](P& p) {
+                if (n == 0) return;
+                p.curve({{40, 300}, {160, 265}, {290, 300}}, false);
+                p.stroke(n % 2 ? palette::gold : palette::silver, 12);
+                for (int k = 0; k < 5; ++k)
+                    jewel(p, 70 + k * 45, 283 - (k == 2 ? 8 : 0), 10, n + k, familyColour(n + k));
+            },
+            kNoLabel);
     }
     for (int n = 0; n <= 11; ++n) {
-        cat.picture(fmt("NailViewTatto_%d.png", n), 200, 200, 170, 502, [n](P& p) {
-            if (n == 0) return;
-            static const Glyph shapes[4] = {Glyph::Heart, Glyph::Star, Glyph::Drop, Glyph::Check};
-            Ui::glyph(p, shapes[n % 4], 170, 502, 70 + (n % 3) * 15, familyColour(n + 8).darker(0.3).withAlpha(0.8));
-        }, kNoLabel);
+        cat.picture(
+            fmt("NailViewTatto_%d.png", n), 200, 200, 170, 502,
+            [n](P& p) {
+                if (n == 0) return;
+                static const Glyph shapes[4] = {Glyph::Heart, Glyph::Star, Glyph::Drop, Glyph::Check};
+                Ui::glyph(p, shapes[n % 4], 170, 502, 70 + (n % 3) * 15,
+                          familyColour(n + 8).darker(0.3).withAlpha(0.8));
+            },
+            kNoLabel);
     }
     static const int counts[8] = {0, 8, 15, 10, 10, 10, 10, 11};
     static const Colour nailColours[16] = {{},
-                                           hex(0xFF003D), hex(0xE402A6), hex(0x9903C0), hex(0x0004CA), hex(0x008ABD),
-                                           hex(0x00C595), hex(0x00BF25), hex(0xC1B829), hex(0xD85E1D), hex(0xCD0015),
-                                           hex(0x520207), hex(0x005F2A), hex(0x2C3264), hex(0xFFFFFF), hex(0x000000)};
-    static const Glyph icons[8] = {Glyph::None, Glyph::Polish, Glyph::Drop, Glyph::Star, Glyph::Star,
-                                   Glyph::Heart, Glyph::Question, Glyph::Heart};
+                                           hex(0xFF003D),
+                                           hex(0xE402A6),
+                                           hex(0x9903C0),
+                                           hex(0x0004CA),
+                                           hex(0x008ABD),
+                                           hex(0x00C595),
+                                           hex(0x00BF25),
+                                           hex(0xC1B829),
+                                           hex(0xD85E1D),
+                                           hex(0xCD0015),
+                                           hex(0x520207),
+                                           hex(0x005F2A),
+                                           hex(0x2C3264),
+                                           hex(0xFFFFFF),
+                                           hex(0x000000)};
+    static const Glyph icons[8] = {Glyph::None, Glyph::Polish, Glyph::Drop,     Glyph::Star,
+                                   Glyph::Star, Glyph::Heart,  Glyph::Question, Glyph::Heart};
     for (int c = 1; c <= 7; ++c) {
         cat.picture(fmt("NailViewMainThumb_%d.png", c), 150, 130, [c](P& p) {
             p.roundRect(75, 65, 140, 120, 26);
@@ -219,7 +282,7 @@ void nailScene(AssetCatalog& cat) {
                         p.fillOutlined(hex(0xFFE4EC), 2, hex(0xE091A8));
                     });
                 } else {
-                    Ui::tile(p, 75, 75, 144, 144, familyColour(n * 3 + c), n);
+                    Ui::tile(p, 75, 75, 144, 144, familyColour(n * 5 + c), n);
                 }
             });
         }
@@ -244,7 +307,9 @@ void MakeoverArt::drawMakeup(const P& p, int category, int item, int girl, const
             p.fillRadial(c.withAlpha(0.75), c.withAlpha(0), q.x, q.y, (38 + item * 2) * s);
         }
         break;
-    case 2: Figures::irises(p, f, c); break;
+    case 2:
+        Figures::irises(p, f, c);
+        break;
     case 3: // eyeshadow arcs over the lids
         for (int side = -1; side <= 1; side += 2) {
             const Point e = f.at(75 * side, 70);
@@ -272,7 +337,9 @@ void MakeoverArt::drawMakeup(const P& p, int category, int item, int girl, const
     case 5: // brows
         for (int side = -1; side <= 1; side += 2) {
             const Point b = f.at(75 * side, 122);
-            p.curve({{b.x - side * 42 * s, b.y - 6 * s}, {b.x, b.y + (6 + item % 4 * 2) * s}, {b.x + side * 45 * s, b.y}},
+            p.curve({{b.x - side * 42 * s, b.y - 6 * s},
+                     {b.x, b.y + (6 + item % 4 * 2) * s},
+                     {b.x + side * 45 * s, b.y}},
                     false);
             p.stroke(hairColour(item % 8).darker(0.2), (7 + item % 3 * 2) * s);
         }
@@ -280,8 +347,12 @@ void MakeoverArt::drawMakeup(const P& p, int category, int item, int girl, const
     case 6: { // lipstick, shaped like the girl's lips
         const double lw = (34 + 6 * girl) * s;
         const Point m = f.at(0, -95);
-        p.curve({{m.x - lw, m.y}, {m.x - lw * 0.4, m.y + 14 * s}, {m.x, m.y + 8 * s}, {m.x + lw * 0.4, m.y + 14 * s},
-                 {m.x + lw, m.y}, {m.x, m.y - 17 * s}},
+        p.curve({{m.x - lw, m.y},
+                 {m.x - lw * 0.4, m.y + 14 * s},
+                 {m.x, m.y + 8 * s},
+                 {m.x + lw * 0.4, m.y + 14 * s},
+                 {m.x + lw, m.y},
+                 {m.x, m.y - 17 * s}},
                 true);
         p.fillOutlined(c.darker(0.15), 1.5 * s, c.darker(0.5));
         p.ellipse(m.x - lw * 0.3, m.y - 7 * s, lw * 0.25, 3 * s);
@@ -304,7 +375,8 @@ void MakeoverArt::drawMakeup(const P& p, int category, int item, int girl, const
             jewel(p, e.x, e.y, (12 + item % 3 * 3) * s, item, c);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -19,10 +19,31 @@ const std::vector<std::vector<Point>>& walkPaths() {
         {{435, 531}, {516, 572}, {582, 610}, {657, 642}, {711, 703}, {566, 783}, {383, 891}, {436, 926}},
         {{413, 926}, {286, 928}, {201, 970}, {145, 998}, {250, 1066}, {340, 1118}, {311, 1188}},
         {{356, 1127}, {480, 1201}, {634, 1269}, {699, 1319}, {539, 1410}, {445, 1461}, {511, 1493}},
-        {{459, 1453}, {336, 1515}, {210, 1578}, {147, 1625}, {239, 1684}, {324, 1726}, {403, 1768}, {318, 1798}},
-        {{400, 1770}, {478, 1809}, {549, 1846}, {619, 1878}, {674, 1925}, {541, 2002}, {467, 2045}, {392, 2082},
+        {{459, 1453},
+         {336, 1515},
+         {210, 1578},
+         {147, 1625},
+         {239, 1684},
+         {324, 1726},
+         {403, 1768},
+         {318, 1798}},
+        {{400, 1770},
+         {478, 1809},
+         {549, 1846},
+         {619, 1878},
+         {674, 1925},
+         {541, 2002},
+         {467, 2045},
+         {392, 2082},
          {539, 2073}},
-        {{469, 2042}, {388, 2084}, {321, 2125}, {241, 2157}, {163, 2221}, {233, 2261}, {318, 2304}, {385, 2350},
+        {{469, 2042},
+         {388, 2084},
+         {321, 2125},
+         {241, 2157},
+         {163, 2221},
+         {233, 2261},
+         {318, 2304},
+         {385, 2350},
          {339, 2382}},
     };
     return paths;
@@ -46,7 +67,8 @@ void drawMap(const P& p) {
     std::vector<Point> road;
     road.push_back({600, -400});
     road.push_back({560, 100});
-    for (const auto& seg : walkPaths()) road.insert(road.end(), seg.begin(), seg.end());
+    for (const auto& seg : walkPaths())
+        road.insert(road.end(), seg.begin(), seg.end());
     road.push_back({300, 2600});
     road.push_back({420, 3200});
     road.push_back({300, 3800});
@@ -92,26 +114,30 @@ void drawMap(const P& p) {
 }
 
 void screenBackground(AssetCatalog& cat, const std::string& name, Colour top, Colour bottom, int motif) {
-    cat.picture(name, kScreenW, kScreenH, kScreenCx, kScreenCy, [=](P& p) { Ui::background(p, top, bottom, motif); });
+    cat.picture(name, kScreenW, kScreenH, kScreenCx, kScreenCy,
+                [=](P& p) { Ui::background(p, top, bottom, motif); });
 }
 
 void girlHead(const P& p, int girl, double cx, double cy, double size) {
     // The dress-up world face, scaled into a round badge.
     p.circle(cx, cy, size / 2);
     p.fillOutlined(outfitColour(girl).lighter(0.4), 4);
-    p.inset(kDressFace.c.x, kDressFace.c.y + 10, cx, cy - size * 0.05, size / 420, [&] {
-        DressArt::drawGirlHead(p, girl);
-    });
+    p.inset(kDressFace.c.x, kDressFace.c.y + 10, cx, cy - size * 0.05, size / 420,
+            [&] { DressArt::drawGirlHead(p, girl); });
 }
 
 void common(AssetCatalog& cat) {
     cat.scene("Common");
     // The brush stamp and probe: an opaque white disc, no label.
-    cat.picture("DOT.png", 90, 90, [](P& p) {
-        p.circle(45, 45, 44);
-        p.fill(palette::white);
-    }, kNoLabel);
-    cat.picture("DDBlack_Part.png", kScreenW, 300, [](P& p) { p.paintAll(palette::black); }, kNoLabel);
+    cat.picture(
+        "DOT.png", 90, 90,
+        [](P& p) {
+            p.circle(45, 45, 44);
+            p.fill(palette::white);
+        },
+        kNoLabel);
+    cat.picture(
+        "DDBlack_Part.png", kScreenW, 300, [](P& p) { p.paintAll(palette::black); }, kNoLabel);
     for (int i = 1; i <= 2; ++i) {
         cat.picture(fmt("head_click%d.png", i), 100, 110, [i](P& p) {
             // A pointing hand; frame 2 presses down.
@@ -133,20 +159,27 @@ void common(AssetCatalog& cat) {
         p.fillOutlined(hex(0xFFE0C2), 3);
         Ui::glyph(p, Glyph::Next, 82, 92, 30, palette::rose);
     });
-    cat.picture("BA_video_bt.png", 56, 56, [](P& p) {
-        p.roundRect(28, 28, 52, 52, 12);
-        p.fillOutlined(palette::red, 3, palette::white);
-        Ui::glyph(p, Glyph::Video, 29, 28, 34, palette::white);
-    }, kNoLabel);
-    cat.picture("CommonDoneButton.png", 120, 120, [](P& p) { Ui::roundButton(p, 60, 60, 54, palette::green, Glyph::Check); });
-    cat.picture("NextBtn.png", 120, 120, [](P& p) { Ui::roundButton(p, 60, 60, 54, palette::orange, Glyph::Next); });
-    cat.picture("HomeBtn.png", 110, 110, [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::violet, Glyph::Home); });
+    cat.picture(
+        "BA_video_bt.png", 56, 56,
+        [](P& p) {
+            p.roundRect(28, 28, 52, 52, 12);
+            p.fillOutlined(palette::red, 3, palette::white);
+            Ui::glyph(p, Glyph::Video, 29, 28, 34, palette::white);
+        },
+        kNoLabel);
+    cat.picture("CommonDoneButton.png", 120, 120,
+                [](P& p) { Ui::roundButton(p, 60, 60, 54, palette::green, Glyph::Check); });
+    cat.picture("NextBtn.png", 120, 120,
+                [](P& p) { Ui::roundButton(p, 60, 60, 54, palette::orange, Glyph::Next); });
+    cat.picture("HomeBtn.png", 110, 110,
+                [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::violet, Glyph::Home); });
     cat.picture("YoutubeButton.png", 200, 140, [](P& p) {
         p.roundRect(100, 72, 190, 128, 36);
         p.fillOutlined(palette::red, 6, palette::white);
         Ui::glyph(p, Glyph::Video, 104, 72, 80, palette::white);
     });
-    cat.picture("more_games_button.png", 120, 120, [](P& p) { Ui::roundButton(p, 60, 60, 54, palette::blue, Glyph::More); });
+    cat.picture("more_games_button.png", 120, 120,
+                [](P& p) { Ui::roundButton(p, 60, 60, 54, palette::blue, Glyph::More); });
     cat.picture("AD_icon.png", 100, 100, [](P& p) {
         p.roundRect(50, 50, 94, 94, 20);
         p.fillOutlined(palette::gold, 4, palette::white);
@@ -176,38 +209,46 @@ void startup(AssetCatalog& cat) {
         p.roundRect(260, 32, 512, 56, 28);
         p.fillOutlined(palette::plum.withAlpha(0.6), 5, palette::white);
     });
-    cat.picture("progress_bar_up_part_quorvel.png", 500, 44, [](P& p) {
-        p.roundRect(250, 22, 496, 40, 20);
-        p.fillVertical(palette::rose, palette::pink.lighter(0.3), 2, 42);
-        p.roundRect(250, 30, 470, 10, 5);
-        p.fill(palette::white.withAlpha(0.5));
-    }, kNoLabel);
+    cat.picture(
+        "progress_bar_up_part_quorvel.png", 500, 44,
+        [](P& p) {
+            p.roundRect(250, 22, 496, 40, 20);
+            p.fillVertical(palette::rose, palette::pink.lighter(0.3), 2, 42);
+            p.roundRect(250, 30, 470, 10, 5);
+            p.fill(palette::white.withAlpha(0.5));
+        },
+        kNoLabel);
     for (int i = 1; i <= 4; ++i) {
-        cat.picture(fmt("loading_%02d_quorvel.png", i), 120, 120, [i](P& p) {
-            for (int k = 0; k < 8; ++k) {
-                const double a = M_PI / 2 - k * M_PI / 4 - (i - 1) * M_PI / 8;
-                p.circle(60 + 40 * std::cos(a), 60 + 40 * std::sin(a), 10 - k * 0.8);
-                p.fill(palette::white.withAlpha(1 - k * 0.1));
-            }
-        }, kNoLabel);
+        cat.picture(
+            fmt("loading_%02d_quorvel.png", i), 120, 120,
+            [i](P& p) {
+                for (int k = 0; k < 8; ++k) {
+                    const double a = M_PI / 2 - k * M_PI / 4 - (i - 1) * M_PI / 8;
+                    p.circle(60 + 40 * std::cos(a), 60 + 40 * std::sin(a), 10 - k * 0.8);
+                    p.fill(palette::white.withAlpha(1 - k * 0.1));
+                }
+            },
+            kNoLabel);
     }
 }
 
 void mainScreen(AssetCatalog& cat) {
     cat.scene("MainScreen");
     screenBackground(cat, "MainScreenBackground.png", hex(0x90CAF9), hex(0xF8BBD0), 2);
-    cat.picture("MainScreenChacrter.png", 380, 540, [](P& p) {
-        p.inset(516, 1290, 190, 250, 0.78, [&] { DressArt::drawGirl(p, 1, 0, 1, 0); });
-    });
+    cat.picture("MainScreenChacrter.png", 380, 540,
+                [](P& p) { p.inset(516, 1290, 190, 250, 0.78, [&] { DressArt::drawGirl(p, 1, 0, 1, 0); }); });
     cat.picture("MainScreenTitle.png", 400, 260, [](P& p) {
         p.roundRect(200, 130, 380, 220, 50);
         p.fillOutlined(palette::pink, 8, palette::white);
         p.text("Hair", 200, 170, 64, palette::white);
         p.text("Salon", 200, 95, 56, palette::lemon);
     });
-    cat.picture("PlayBtn.png", 250, 120, [](P& p) { Ui::pillButton(p, 125, 62, 240, 104, palette::green, "PLAY", Glyph::Play); });
-    cat.picture("SettingItem3.png", 96, 96, [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::teal, Glyph::SoundOn); });
-    cat.picture("SettingItem4.png", 96, 96, [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::grey, Glyph::SoundOff); });
+    cat.picture("PlayBtn.png", 250, 120,
+                [](P& p) { Ui::pillButton(p, 125, 62, 240, 104, palette::green, "PLAY", Glyph::Play); });
+    cat.picture("SettingItem3.png", 96, 96,
+                [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::teal, Glyph::SoundOn); });
+    cat.picture("SettingItem4.png", 96, 96,
+                [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::grey, Glyph::SoundOff); });
 }
 
 void girlSelection(AssetCatalog& cat) {
@@ -230,11 +271,14 @@ void girlSelection(AssetCatalog& cat) {
         cat.picture(fmt("CharcterSelectonGirl_%d.png", g), 480, 900, [g](P& p) {
             p.ellipse(240, 40, 180, 30);
             p.fill(palette::black.withAlpha(0.15));
-            p.inset(516, 900, 240, 430, 0.5, [&] { DressArt::drawGirl(p, g, 0, g == 1 ? 1 : (g == 2 ? 5 : 6), 0); });
+            p.inset(516, 900, 240, 430, 0.5,
+                    [&] { DressArt::drawGirl(p, g, 0, g == 1 ? 1 : (g == 2 ? 5 : 6), 0); });
         });
     }
-    cat.picture("CharcterSelectonNext.png", 110, 110, [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::rose, Glyph::Next); });
-    cat.picture("CharcterSelectonPrv.png", 110, 110, [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::rose, Glyph::Prev); });
+    cat.picture("CharcterSelectonNext.png", 110, 110,
+                [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::rose, Glyph::Next); });
+    cat.picture("CharcterSelectonPrv.png", 110, 110,
+                [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::rose, Glyph::Prev); });
 }
 
 void activityMap(AssetCatalog& cat) {
@@ -242,7 +286,8 @@ void activityMap(AssetCatalog& cat) {
     screenBackground(cat, "LevleScreen_Bg_9.png", hex(0xB3E5FC), hex(0xC8E6C9), 4);
     for (int k = 0; k <= 3; ++k) {
         const double cy = k == 0 ? -kMapPiece / 2 : (k - 1) * kMapPiece + kMapPiece / 2;
-        cat.picture(fmt("LevelBg_%d.png", k), kScreenW, kScreenH, kMapW / 2, cy, [](P& p) { drawMap(p); }, kNoLabel);
+        cat.picture(
+            fmt("LevelBg_%d.png", k), kScreenW, kScreenH, kMapW / 2, cy, [](P& p) { drawMap(p); }, kNoLabel);
     }
     for (int f = 1; f <= 8; ++f) {
         cat.picture(fmt("Level_Foundation_Animation_%d.png", f), 180, 190, [f](P& p) {
@@ -258,7 +303,7 @@ void activityMap(AssetCatalog& cat) {
             p.fillOutlined(f % 2 ? palette::gold : palette::rose, 3);
         });
     }
-    static const Glyph icons[7] = {Glyph::Drop, Glyph::Comb, Glyph::Scissors, Glyph::Polish,
+    static const Glyph icons[7] = {Glyph::Drop,     Glyph::Comb,  Glyph::Scissors, Glyph::Polish,
                                    Glyph::Lipstick, Glyph::Dress, Glyph::Camera};
     for (int i = 1; i <= 7; ++i) {
         cat.picture(fmt("LevelIcon_%d.png", i), 140, 140, [i](P& p) {
@@ -273,7 +318,9 @@ void activityMap(AssetCatalog& cat) {
         });
     }
     for (int g = 1; g <= 3; ++g) {
-        cat.picture(fmt("Level_Chacter_Icon_%d.png", g), 110, 110, [g](P& p) { girlHead(p, g, 55, 55, 104); }, kNoLabel);
+        cat.picture(
+            fmt("Level_Chacter_Icon_%d.png", g), 110, 110, [g](P& p) { girlHead(p, g, 55, 55, 104); },
+            kNoLabel);
     }
 }
 
@@ -309,7 +356,8 @@ void loadingScreen(AssetCatalog& cat) {
 
 void exitPopup(AssetCatalog& cat) {
     cat.scene("ExitPopup");
-    cat.picture("exit_popup_tranperent_bg.png", kScreenW, kScreenH, [](P& p) { p.paintAll(palette::black.withAlpha(0.55)); });
+    cat.picture("exit_popup_tranperent_bg.png", kScreenW, kScreenH,
+                [](P& p) { p.paintAll(palette::black.withAlpha(0.55)); });
     cat.picture("all-changes-will-be-lost..png", 620, 420, [](P& p) {
         Ui::panel(p, 310, 210, 600, 400, palette::rose, "Leave?");
         p.text("All changes", 310, 210, 46, palette::rose, palette::white);
@@ -317,21 +365,26 @@ void exitPopup(AssetCatalog& cat) {
     });
     cat.picture("yes.png", 170, 100, [](P& p) { Ui::pillButton(p, 85, 50, 160, 84, palette::green, "YES"); });
     cat.picture("no.png", 170, 100, [](P& p) { Ui::pillButton(p, 85, 50, 160, 84, palette::red, "NO"); });
-    cat.picture("exit_moregames.png", 170, 100, [](P& p) { Ui::pillButton(p, 85, 50, 160, 84, palette::blue, "", Glyph::More); });
+    cat.picture("exit_moregames.png", 170, 100,
+                [](P& p) { Ui::pillButton(p, 85, 50, 160, 84, palette::blue, "", Glyph::More); });
 }
 
 void activityPanel(AssetCatalog& cat) {
     cat.scene("ActivityPanel");
-    cat.picture("SettingItem1.png", 96, 96, [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::violet, Glyph::Gear); });
-    cat.picture("SettingItem2.png", 96, 96, [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::orange, Glyph::Home); });
-    cat.picture("LevelComplate_Penal.png", 580, 440, [](P& p) { Ui::panel(p, 290, 220, 560, 420, palette::violet, "Unlock"); });
+    cat.picture("SettingItem1.png", 96, 96,
+                [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::violet, Glyph::Gear); });
+    cat.picture("SettingItem2.png", 96, 96,
+                [](P& p) { Ui::roundButton(p, 48, 48, 44, palette::orange, Glyph::Home); });
+    cat.picture("LevelComplate_Penal.png", 580, 440,
+                [](P& p) { Ui::panel(p, 290, 220, 560, 420, palette::violet, "Unlock"); });
     for (int i = 1; i <= 2; ++i) {
         cat.picture(fmt("VideoBtn_%d.png", i), 200, 100, [i](P& p) {
-            Ui::pillButton(p, 100, 50, i == 1 ? 190 : 180, i == 1 ? 86 : 80, i == 1 ? palette::red : palette::rose,
-                           "Watch", Glyph::Video);
+            Ui::pillButton(p, 100, 50, i == 1 ? 190 : 180, i == 1 ? 86 : 80,
+                           i == 1 ? palette::red : palette::rose, "Watch", Glyph::Video);
         });
     }
-    cat.picture("WatchVideoPopupCloseBtn.png", 84, 84, [](P& p) { Ui::roundButton(p, 42, 42, 38, palette::red, Glyph::Close); });
+    cat.picture("WatchVideoPopupCloseBtn.png", 84, 84,
+                [](P& p) { Ui::roundButton(p, 42, 42, 38, palette::red, Glyph::Close); });
     // The locked-item popup shared by the item scenes.
     cat.scene("ItemPopup");
     cat.picture("BA_item_pop_up.png", 620, 520, [](P& p) {
@@ -339,8 +392,10 @@ void activityPanel(AssetCatalog& cat) {
         Ui::glyph(p, Glyph::Lock, 310, 300, 140, palette::plum);
         p.text("Watch a video to unlock", 310, 180, 28, palette::plum, palette::white);
     });
-    cat.picture("BA_watch_ad_btn.png", 270, 100, [](P& p) { Ui::pillButton(p, 135, 50, 260, 86, palette::green, "Watch", Glyph::Video); });
-    cat.picture("BA_close_btn.png", 84, 84, [](P& p) { Ui::roundButton(p, 42, 42, 38, palette::red, Glyph::Close); });
+    cat.picture("BA_watch_ad_btn.png", 270, 100,
+                [](P& p) { Ui::pillButton(p, 135, 50, 260, 86, palette::green, "Watch", Glyph::Video); });
+    cat.picture("BA_close_btn.png", 84, 84,
+                [](P& p) { Ui::roundButton(p, 42, 42, 38, palette::red, Glyph::Close); });
 }
 
 } // namespace

@@ -28,8 +28,9 @@ std::vector<std::uint8_t> encodeMp3(const std::vector<float>& samples, int sampl
     std::vector<float> clamped(samples.size());
     std::transform(samples.begin(), samples.end(), clamped.begin(),
                    [](float s) { return std::clamp(s, -1.0f, 1.0f); });
-    int n = lame_encode_buffer_ieee_float(lame, clamped.data(), clamped.data(), static_cast<int>(clamped.size()),
-                                          out.data(), static_cast<int>(out.size()));
+    int n =
+        lame_encode_buffer_ieee_float(lame, clamped.data(), clamped.data(), static_cast<int>(clamped.size()),
+                                      out.data(), static_cast<int>(out.size()));
     if (n < 0) {
         lame_close(lame);
         return {};

@@ -8,6 +8,7 @@
 
 namespace assetgen {
 
-[[nodiscard]] std::vector<std::uint8_t> encodeMp3(const std::vector<float>& samples, int sampleRate, int kbps);
+[[nodiscard]] std::vector<std::uint8_t> encodeMp3(const std::vector<float>& samples, int sampleRate,
+                                                  int kbps);
 
 } // namespace assetgen

@@ -32,9 +32,13 @@ void Painter::applyWorld() const {
     cairo_translate(cr_, -cx_, -cy_);
 }
 
-void Painter::setColour(const Colour& c) const { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
+void Painter::setColour(const Colour& c) const {
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+}
 
-void Painter::rect(double x, double y, double w, double h) const { cairo_rectangle(cr_, x, y, w, h); }
+void Painter::rect(double x, double y, double w, double h) const {
+    cairo_rectangle(cr_, x, y, w, h);
+}
 
 void Painter::roundRect(double cx, double cy, double w, double h, double radius) const {
     const double r = std::min({radius, w / 2, h / 2});
@@ -62,7 +66,8 @@ void Painter::polygon(const std::vector<Point>& points) const {
     if (points.empty()) return;
     cairo_new_sub_path(cr_);
     cairo_move_to(cr_, points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr_, points[i].x, points[i].y);
     cairo_close_path(cr_);
 }
 
@@ -187,7 +192,8 @@ std::vector<std::uint8_t> Painter::rgba() const {
     const int stride = cairo_image_surface_get_stride(surface_);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width_) * height_ * 4);
     for (int y = 0; y < height_; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * width_ * 4;
         for (int x = 0; x < width_; ++x) {
             const std::uint32_t p = row[x];
@@ -209,6 +215,8 @@ std::vector<std::uint8_t> Painter::rgba() const {
     return out;
 }
 
-std::vector<std::uint8_t> Painter::png() const { return encodePng(width_, height_, rgba()); }
+std::vector<std::uint8_t> Painter::png() const {
+    return encodePng(width_, height_, rgba());
+}
 
 } // namespace assetgen

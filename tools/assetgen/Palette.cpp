@@ -6,8 +6,8 @@ namespace assetgen {
 
 Colour familyColour(int index) {
     static constexpr std::array<Colour, 12> family = {
-        palette::pink, palette::sky,   palette::mint,  palette::peach, palette::lavender, palette::lemon,
-        palette::rose, palette::blue,  palette::teal,  palette::orange, palette::violet,  palette::green,
+        palette::pink, palette::sky,  palette::mint, palette::peach,  palette::lavender, palette::lemon,
+        palette::rose, palette::blue, palette::teal, palette::orange, palette::violet,   palette::green,
     };
     const int n = static_cast<int>(family.size());
     return family[static_cast<std::size_t>(((index % n) + n) % n)];
@@ -29,17 +29,23 @@ Colour hairColour(int colour) {
 
 Colour skinColour(int girl) {
     switch (girl) {
-    case 2: return hex(0xE0AC84);
-    case 3: return hex(0xA86F4C);
-    default: return hex(0xFAD7C0);
+    case 2:
+        return hex(0xE0AC84);
+    case 3:
+        return hex(0xA86F4C);
+    default:
+        return hex(0xFAD7C0);
     }
 }
 
 Colour outfitColour(int girl) {
     switch (girl) {
-    case 2: return palette::lavender;
-    case 3: return palette::mint;
-    default: return palette::pink;
+    case 2:
+        return palette::lavender;
+    case 3:
+        return palette::mint;
+    default:
+        return palette::pink;
     }
 }
 

@@ -49,7 +49,8 @@ void drawTexture(const std::string& name, Painter& p) {
         p.circle(c - r * 0.35, c + r * 0.35, r * 0.18);
         p.fill(palette::white);
     } else if (name == "particle_drop.png") {
-        p.curve({{c, c + r}, {c + r * 0.55, c - r * 0.2}, {c, c - r * 0.85}, {c - r * 0.55, c - r * 0.2}}, true);
+        p.curve({{c, c + r}, {c + r * 0.55, c - r * 0.2}, {c, c - r * 0.85}, {c - r * 0.55, c - r * 0.2}},
+                true);
         p.fill(palette::white);
     } else if (name == "particle_smoke.png") {
         p.circle(c, c, r);
@@ -58,8 +59,12 @@ void drawTexture(const std::string& name, Painter& p) {
         p.circle(c, c, r - 4);
         p.stroke(palette::white, 6);
     } else if (name == "particle_heart.png") {
-        p.curve({{c, c - r * 0.9}, {c + r * 0.9, c + r * 0.1}, {c + r * 0.5, c + r * 0.8}, {c, c + r * 0.35},
-                 {c - r * 0.5, c + r * 0.8}, {c - r * 0.9, c + r * 0.1}},
+        p.curve({{c, c - r * 0.9},
+                 {c + r * 0.9, c + r * 0.1},
+                 {c + r * 0.5, c + r * 0.8},
+                 {c, c + r * 0.35},
+                 {c - r * 0.5, c + r * 0.8},
+                 {c - r * 0.9, c + r * 0.1}},
                 true);
         p.fill(palette::white);
     } else { // confetti
@@ -129,12 +134,11 @@ std::string definition(const Emitter& e) {
     } else {
         int tw = 0, th = 0;
         const auto pixels = textureRgba(e.texture, 64, tw, th);
-        const Bytes image = e.embed == Emitter::Embed::Tiff ? ParticleArt::encodeTiff(tw, th, pixels)
-                                                            : [&] {
-                                                                  Painter p(64, 64);
-                                                                  drawTexture(e.texture, p);
-                                                                  return p.png();
-                                                              }();
+        const Bytes image = e.embed == Emitter::Embed::Tiff ? ParticleArt::encodeTiff(tw, th, pixels) : [&] {
+            Painter p(64, 64);
+            drawTexture(e.texture, p);
+            return p.png();
+        }();
         // The editor writes a shared placeholder name beside embedded data.
         w.string("textureFileName", "particle_texture.png");
         w.string("textureImageData", base64(gzip(image)));
@@ -143,7 +147,9 @@ std::string definition(const Emitter& e) {
     return w.finish();
 }
 
-Rgba rgbaOf(const Colour& c, double a = 1) { return {c.r, c.g, c.b, a}; }
+Rgba rgbaOf(const Colour& c, double a = 1) {
+    return {c.r, c.g, c.b, a};
+}
 
 std::map<std::string, Emitter> emitters() {
     std::map<std::string, Emitter> m;
@@ -456,7 +462,8 @@ Bytes ParticleArt::encodeTiff(int width, int height, const std::vector<std::uint
     const unsigned ifd = 8, bitsAt = ifd + 2 + entries * 12 + 4, dataAt = bitsAt + 8;
     const unsigned bytes = static_cast<unsigned>(width * height * 4);
     out.reserve(dataAt + rgba.size());
-    for (std::uint8_t b : {std::uint8_t{'M'}, std::uint8_t{'M'}, std::uint8_t{0}, std::uint8_t{42}}) out.push_back(b);
+    for (std::uint8_t b : {std::uint8_t{'M'}, std::uint8_t{'M'}, std::uint8_t{0}, std::uint8_t{42}})
+        out.push_back(b);
     u32(ifd);
     u16(entries);
     auto entry = [&](unsigned tag, unsigned type, unsigned count, unsigned value) {
@@ -479,21 +486,24 @@ Bytes ParticleArt::encodeTiff(int width, int height, const std::vector<std::uint
     entry(277, 3, 1, 4);
     entry(278, 3, 1, static_cast<unsigned>(height));
     entry(279, 4, 1, bytes);
-    entry(284, 3, 1, 1);  // chunky
-    entry(338, 3, 1, 2);  // unassociated alpha
+    entry(284, 3, 1, 1); // chunky
+    entry(338, 3, 1, 2); // unassociated alpha
     u32(0);
-    for (int i = 0; i < 4; ++i) u16(8);
-    for (std::uint8_t b : rgba) out.push_back(b);
+    for (int i = 0; i < 4; ++i)
+        u16(8);
+    for (std::uint8_t b : rgba)
+        out.push_back(b);
     return out;
 }
 
 void ParticleArt::add(AssetCatalog& catalog) {
     catalog.scene("Particles");
-    for (const char* texture : {"particle_spark.png", "particle_star.png", "particle_bubble.png", "particle_drop.png",
-                                "particle_smoke.png", "particle_ring.png", "particle_heart.png",
-                                "particle_confetti.png"}) {
+    for (const char* texture :
+         {"particle_spark.png", "particle_star.png", "particle_bubble.png", "particle_drop.png",
+          "particle_smoke.png", "particle_ring.png", "particle_heart.png", "particle_confetti.png"}) {
         const std::string name = texture;
-        catalog.picture(name, 64, 64, [name](Painter& p) { drawTexture(name, p); }, kNoLabel);
+        catalog.picture(
+            name, 64, 64, [name](Painter& p) { drawTexture(name, p); }, kNoLabel);
     }
     for (const auto& [name, emitter] : emitters()) {
         catalog.add(name, AssetKind::Particle, [name, emitter] {

@@ -11,11 +11,21 @@ std::string xmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -32,7 +42,9 @@ PlistWriter::PlistWriter(bool olderDoctype) {
     open_.push_back("dict");
 }
 
-void PlistWriter::indent() { out_.append(open_.size(), '\t'); }
+void PlistWriter::indent() {
+    out_.append(open_.size(), '\t');
+}
 
 void PlistWriter::keyLine(const std::string& key) {
     if (key.empty()) return;
@@ -95,7 +107,8 @@ void PlistWriter::data(const std::string& key, const std::string& b64) {
 }
 
 std::string PlistWriter::finish() {
-    while (open_.size() > 1) end();
+    while (open_.size() > 1)
+        end();
     out_ += "</dict>\n</plist>\n";
     open_.clear();
     return out_;

@@ -8,8 +8,10 @@
 
 namespace assetgen {
 
-[[nodiscard]] std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
+[[nodiscard]] std::vector<std::uint8_t> encodePng(int width, int height,
+                                                  const std::vector<std::uint8_t>& rgba);
 // Decodes any PNG to straight RGBA (for the contact sheets); false on failure.
-bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height, std::vector<std::uint8_t>& rgba);
+bool decodePng(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+               std::vector<std::uint8_t>& rgba);
 
 } // namespace assetgen

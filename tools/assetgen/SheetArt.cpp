@@ -60,8 +60,12 @@ void drawFrame(const FrameSpec& f, Painter& p, int index) {
         p.fill(c);
         break;
     case Look::Ribbon:
-        p.polygon({{cx - w / 2, cy - h / 2}, {cx - w / 2 + 20, cy}, {cx - w / 2, cy + h / 2}, {cx + w / 2, cy + h / 2},
-                   {cx + w / 2 - 20, cy}, {cx + w / 2, cy - h / 2}});
+        p.polygon({{cx - w / 2, cy - h / 2},
+                   {cx - w / 2 + 20, cy},
+                   {cx - w / 2, cy + h / 2},
+                   {cx + w / 2, cy + h / 2},
+                   {cx + w / 2 - 20, cy},
+                   {cx + w / 2, cy - h / 2}});
         p.fillOutlined(c, 4);
         break;
     }
@@ -70,7 +74,7 @@ void drawFrame(const FrameSpec& f, Painter& p, int index) {
 
 struct Packed {
     FrameSpec spec;
-    std::vector<std::uint8_t> rgba; // the whole untrimmed frame
+    std::vector<std::uint8_t> rgba;     // the whole untrimmed frame
     int tx = 0, ty = 0, tw = 0, th = 0; // trimmed rectangle inside the frame, y down
     int ax = 0, ay = 0;                 // atlas position of the packed region
 };
@@ -113,7 +117,8 @@ std::vector<AssetFile> buildSheet(const SheetSpec& sheet) {
     }
     // Shelf packing, tallest regions first, 2-pixel gaps.
     std::vector<std::size_t> order(frames.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     auto regionW = [&](const Packed& k) { return k.spec.rotate ? k.th : k.tw; };
     auto regionH = [&](const Packed& k) { return k.spec.rotate ? k.tw : k.th; };
     std::stable_sort(order.begin(), order.end(),
@@ -134,8 +139,10 @@ std::vector<AssetFile> buildSheet(const SheetSpec& sheet) {
         usedW = std::max(usedW, x);
     }
     int atlasW = 64, atlasH = 64;
-    while (atlasW < usedW) atlasW *= 2;
-    while (atlasH < y + shelf + 2) atlasH *= 2;
+    while (atlasW < usedW)
+        atlasW *= 2;
+    while (atlasH < y + shelf + 2)
+        atlasH *= 2;
     std::vector<std::uint8_t> atlas(static_cast<std::size_t>(atlasW) * atlasH * 4, 0);
     for (const Packed& k : frames) {
         for (int sy = 0; sy < k.th; ++sy) {
@@ -193,55 +200,67 @@ std::vector<AssetFile> buildSheet(const SheetSpec& sheet) {
 std::vector<SheetSpec> sheets() {
     using L = Look;
     return {
-        {"BillPopupS.plist", 2,
+        {"BillPopupS.plist",
+         2,
          {{"BillPopup_Bg.png", 420, 300, L::Panel},
           {"BillPopup_Pay.png", 180, 70, L::Button},
           {"BillPopup_Close.png", 64, 64, L::Coin},
           {"BillPopup_Ribbon.png", 90, 260, L::Ribbon, true}}},
-        {"LevelComplateS.plist", 2,
+        {"LevelComplateS.plist",
+         2,
          {{"LevelComplate_Bg.png", 440, 320, L::Panel},
           {"LevelComplate_Star.png", 96, 96, L::Coin},
           {"LevelComplate_Title.png", 320, 80, L::Title},
           {"LevelComplate_Next.png", 70, 190, L::Button, true}}},
-        {"DailyMissonPopupS.plist", 3,
+        {"DailyMissonPopupS.plist",
+         3,
          {{"DailyMisson_Bg.png", 400, 340, L::Panel},
           {"DailyMisson_Claim.png", 170, 66, L::Button},
           {"DailyMisson_Tick.png", 60, 60, L::Icon},
           {"DailyMisson_Banner.png", 80, 240, L::Ribbon, true}}},
-        {"SuperCoinTitleS.plist", 2,
+        {"SuperCoinTitleS.plist",
+         2,
          {{"SuperCoin_Title.png", 360, 90, L::Title},
           {"SuperCoin_Glow.png", 120, 120, L::Coin},
           {"SuperCoin_Side.png", 60, 180, L::Ribbon, true}}},
-        {"SuperCoinBtnS.plist", 2,
+        {"SuperCoinBtnS.plist",
+         2,
          {{"SuperCoin_Btn.png", 200, 76, L::Button},
           {"SuperCoin_BtnPressed.png", 200, 76, L::Button},
           {"SuperCoin_BtnTall.png", 76, 200, L::Button, true}}},
-        {"SuparCoinPopupS.plist", 3,
+        {"SuparCoinPopupS.plist",
+         3,
          {{"SuparCoinPopup_Bg.png", 420, 360, L::Panel},
           {"SuparCoinPopup_Coin.png", 90, 90, L::Coin},
           {"SuparCoinPopup_Pile.png", 70, 160, L::Coin, true}}},
-        {"DailyMissonPenalS1.plist", 2,
+        {"DailyMissonPenalS1.plist",
+         2,
          {{"DailyMissonPenal1_Row.png", 380, 90, L::Title},
           {"DailyMissonPenal1_Icon.png", 72, 72, L::Icon},
           {"DailyMissonPenal1_Bar.png", 40, 200, L::Ribbon, true}}},
-        {"DailyMissonPenalS2.plist", 2,
+        {"DailyMissonPenalS2.plist",
+         2,
          {{"DailyMissonPenal2_Row.png", 380, 90, L::Title},
           {"DailyMissonPenal2_Icon.png", 72, 72, L::Icon},
           {"DailyMissonPenal2_Bar.png", 40, 200, L::Ribbon, true}}},
-        {"DailyMissonPenalS3.plist", 2,
+        {"DailyMissonPenalS3.plist",
+         2,
          {{"DailyMissonPenal3_Row.png", 380, 90, L::Title},
           {"DailyMissonPenal3_Icon.png", 72, 72, L::Icon},
           {"DailyMissonPenal3_Bar.png", 40, 200, L::Ribbon, true}}},
-        {"DailyMissonPenalS4.plist", 3,
+        {"DailyMissonPenalS4.plist",
+         3,
          {{"DailyMissonPenal4_Row.png", 380, 90, L::Title},
           {"DailyMissonPenal4_Icon.png", 72, 72, L::Icon},
           {"DailyMissonPenal4_Bar.png", 40, 200, L::Ribbon, true}}},
-        {"OtherBtns.plist", 2,
+        {"OtherBtns.plist",
+         2,
          {{"OtherBtn_Play.png", 160, 90, L::Button},
           {"OtherBtn_Home.png", 90, 90, L::Icon},
           {"OtherBtn_Sound.png", 90, 90, L::Icon},
           {"OtherBtn_Long.png", 80, 220, L::Button, true}}},
-        {"OtherBtns1.plist", 3,
+        {"OtherBtns1.plist",
+         3,
          {{"OtherBtn1_Ok.png", 150, 80, L::Button},
           {"OtherBtn1_Info.png", 80, 80, L::Icon},
           {"OtherBtn1_Tall.png", 70, 200, L::Button, true}}},

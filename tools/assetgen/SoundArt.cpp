@@ -99,9 +99,11 @@ public:
 
     [[nodiscard]] std::vector<float> finish(double gain = 0.8) const {
         double peak = 1e-9;
-        for (double v : data_) peak = std::max(peak, std::abs(v));
+        for (double v : data_)
+            peak = std::max(peak, std::abs(v));
         std::vector<float> out(data_.size());
-        for (std::size_t i = 0; i < data_.size(); ++i) out[i] = static_cast<float>(data_[i] / peak * gain);
+        for (std::size_t i = 0; i < data_.size(); ++i)
+            out[i] = static_cast<float>(data_[i] / peak * gain);
         return out;
     }
 
@@ -117,14 +119,16 @@ private:
     bool circular_;
 };
 
-double flat(double) { return 1.0; }
+double flat(double) {
+    return 1.0;
+}
 
 std::vector<float> backgroundLoop() {
     // 6.4 s = 245 MP3 frames of 1152 samples; rendered on a circular buffer so
     // that note tails wrap round and the loop joins without a seam.
     Track track(6.4, true);
-    const double chords[4][3] = {{261.63, 329.63, 392.0}, {220.0, 261.63, 329.63},
-                                 {174.61, 220.0, 261.63}, {196.0, 246.94, 293.66}};
+    const double chords[4][3] = {
+        {261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {196.0, 246.94, 293.66}};
     for (int c = 0; c < 4; ++c) {
         for (int n = 0; n < 8; ++n) {
             const double f = chords[c][n % 3] * (n >= 4 ? 2 : 1);
@@ -133,7 +137,9 @@ std::vector<float> backgroundLoop() {
         track.bell(c * 1.6, 1.5, chords[c][0] / 2, 0.25);
     }
     // A drone whose frequencies fit a whole number of cycles into the loop.
-    track.add(0, 6.4, [](double t) { return 0.05 * std::sin(2 * M_PI * 110 * t) + 0.03 * std::sin(2 * M_PI * 165 * t); });
+    track.add(0, 6.4, [](double t) {
+        return 0.05 * std::sin(2 * M_PI * 110 * t) + 0.03 * std::sin(2 * M_PI * 165 * t);
+    });
     return track.finish(0.6);
 }
 
@@ -148,16 +154,18 @@ std::map<std::string, Sound> sounds() {
     std::map<std::string, Sound> m;
     auto whoosh = [](double up) {
         return [up](Track& t) {
-            t.noise(0, t.size() / kRate, 900 + 600 * up, 1.0,
-                    [d = t.size() / kRate, up](double x) {
-                        const double u = x / d;
-                        return std::sin(M_PI * (up > 0 ? u * u : std::sqrt(u)));
-                    },
-                    static_cast<std::uint32_t>(7 + up * 10));
+            t.noise(
+                0, t.size() / kRate, 900 + 600 * up, 1.0,
+                [d = t.size() / kRate, up](double x) {
+                    const double u = x / d;
+                    return std::sin(M_PI * (up > 0 ? u * u : std::sqrt(u)));
+                },
+                static_cast<std::uint32_t>(7 + up * 10));
         };
     };
     m["click_btn.mp3"] = {0.09, [](Track& t) {
-                              t.noise(0, 0.03, 3000, 1, [](double x) { return std::exp(-x * 120); }, 1);
+                              t.noise(
+                                  0, 0.03, 3000, 1, [](double x) { return std::exp(-x * 120); }, 1);
                               t.tone(0, 0.08, 2200, 1800, 0.6);
                           }};
     m["Tap Button.mp3"] = {0.12, [](Track& t) { t.tone(0, 0.12, 1500, 900, 0.8); }};
@@ -179,106 +187,140 @@ std::map<std::string, Sound> sounds() {
                      }};
     m["particle 1.mp3"] = {0.6, [](Track& t) {
                                const double notes[4] = {1046.5, 1318.5, 1568, 2093};
-                               for (int i = 0; i < 4; ++i) t.bell(i * 0.07, 0.4, notes[i], 0.5);
+                               for (int i = 0; i < 4; ++i)
+                                   t.bell(i * 0.07, 0.4, notes[i], 0.5);
                            }};
     m["PARTICLE1.mp3"] = {0.6, [](Track& t) {
                               const double notes[4] = {1568, 1318.5, 1760, 2349};
-                              for (int i = 0; i < 4; ++i) t.bell(i * 0.06, 0.4, notes[i], 0.5);
+                              for (int i = 0; i < 4; ++i)
+                                  t.bell(i * 0.06, 0.4, notes[i], 0.5);
                           }};
     m["PARTICLE2.mp3"] = {1.1, [](Track& t) {
                               const double notes[6] = {523.25, 659.25, 783.99, 1046.5, 1318.5, 1568};
-                              for (int i = 0; i < 6; ++i) t.bell(i * 0.09, 0.6, notes[i], 0.45);
+                              for (int i = 0; i < 6; ++i)
+                                  t.bell(i * 0.09, 0.6, notes[i], 0.45);
                           }};
     m["puzzlePut.mp3"] = {0.25, [](Track& t) {
                               t.tone(0, 0.25, 180, 120, 1.0, 0.002);
                               t.noise(0, 0.02, 2500, 0.5, flat, 3);
                           }};
     // Praise voices: syllables of a sung word, each with its own melody.
-    m["amzing.mp3"] = {0.9, [](Track& t) {
-                           t.voice(0, {{{260, 750, 1200, 0.22}, {300, 500, 1900, 0.26}, {240, 350, 2200, 0.4}}}, 1);
+    m["amzing.mp3"] = {
+        0.9, [](Track& t) {
+            t.voice(0, {{{260, 750, 1200, 0.22}, {300, 500, 1900, 0.26}, {240, 350, 2200, 0.4}}}, 1);
+        }};
+    m["GOOD_JOB.mp3"] = {0.7, [](Track& t) {
+                             t.voice(0, {{{230, 380, 950, 0.3}, {290, 600, 1000, 0.38}}}, 1);
+                         }};
+    m["owsome.mp3"] = {0.75, [](Track& t) {
+                           t.voice(0, {{{280, 650, 1050, 0.32}, {220, 450, 900, 0.4}}}, 1);
                        }};
-    m["GOOD_JOB.mp3"] = {0.7, [](Track& t) { t.voice(0, {{{230, 380, 950, 0.3}, {290, 600, 1000, 0.38}}}, 1); }};
-    m["owsome.mp3"] = {0.75, [](Track& t) { t.voice(0, {{{280, 650, 1050, 0.32}, {220, 450, 900, 0.4}}}, 1); }};
-    m["perfect.mp3"] = {0.7, [](Track& t) { t.voice(0, {{{250, 550, 1700, 0.3}, {310, 520, 1850, 0.36}}}, 1); }};
-    m["Well_Done.mp3"] = {0.8, [](Track& t) { t.voice(0, {{{300, 450, 2000, 0.32}, {240, 500, 1000, 0.45}}}, 1); }};
+    m["perfect.mp3"] = {0.7, [](Track& t) {
+                            t.voice(0, {{{250, 550, 1700, 0.3}, {310, 520, 1850, 0.36}}}, 1);
+                        }};
+    m["Well_Done.mp3"] = {0.8, [](Track& t) {
+                              t.voice(0, {{{300, 450, 2000, 0.32}, {240, 500, 1000, 0.45}}}, 1);
+                          }};
     m["RingSound.mp3"] = {1.3, [](Track& t) {
                               t.bell(0, 1.3, 880, 0.7);
                               t.bell(0.15, 1.1, 1318.5, 0.4);
                           }};
     m["Spa_shower.mp3"] = {1.5, [](Track& t) {
-                               t.noise(0, 1.5, 4000, 1, [](double x) { return 0.8 + 0.2 * std::sin(x * 40); }, 11);
+                               t.noise(
+                                   0, 1.5, 4000, 1, [](double x) { return 0.8 + 0.2 * std::sin(x * 40); },
+                                   11);
                            }};
     m["machine.mp3"] = {1.5, [](Track& t) {
                             t.add(0, 1.5, [](double x) {
-                                return 0.4 * std::sin(2 * M_PI * 120 * x) + 0.2 * std::sin(2 * M_PI * 240 * x);
+                                return 0.4 * std::sin(2 * M_PI * 120 * x) +
+                                       0.2 * std::sin(2 * M_PI * 240 * x);
                             });
                             t.noise(0, 1.5, 1200, 0.6, flat, 12);
                         }};
     m["spa_steam machine.mp3"] = {1.5, [](Track& t) {
                                       t.noise(0, 1.5, 6000, 1, flat, 13);
-                                      t.add(0, 1.5, [](double x) { return 0.15 * std::sin(2 * M_PI * 90 * x); });
+                                      t.add(0, 1.5,
+                                            [](double x) { return 0.15 * std::sin(2 * M_PI * 90 * x); });
                                   }};
     m["Smoke Machine.mp3"] = {2.0, [](Track& t) {
-                                  t.noise(0, 2.0, 700, 1, [](double x) { return std::min(1.0, x * 2); }, 14);
+                                  t.noise(
+                                      0, 2.0, 700, 1, [](double x) { return std::min(1.0, x * 2); }, 14);
                               }};
     m["scissors_cut.mp3"] = {0.3, [](Track& t) {
-                                 t.noise(0, 0.05, 5000, 1, [](double x) { return std::exp(-x * 60); }, 15);
-                                 t.noise(0.14, 0.05, 4500, 1, [](double x) { return std::exp(-x * 60); }, 16);
+                                 t.noise(
+                                     0, 0.05, 5000, 1, [](double x) { return std::exp(-x * 60); }, 15);
+                                 t.noise(
+                                     0.14, 0.05, 4500, 1, [](double x) { return std::exp(-x * 60); }, 16);
                              }};
     m["towel rub.mp3"] = {0.7, [](Track& t) {
-                              t.noise(0, 0.7, 1500, 1, [](double x) { return std::abs(std::sin(x * 18)); }, 17);
+                              t.noise(
+                                  0, 0.7, 1500, 1, [](double x) { return std::abs(std::sin(x * 18)); }, 17);
                           }};
     m["comb.mp3"] = {0.4, [](Track& t) {
-                         for (int i = 0; i < 12; ++i) t.noise(i * 0.03, 0.012, 3500 + i * 100, 1, flat, 20 + i);
+                         for (int i = 0; i < 12; ++i)
+                             t.noise(i * 0.03, 0.012, 3500 + i * 100, 1, flat, 20 + i);
                      }};
     m["blue mask.mp3"] = {0.5, [](Track& t) {
-                              t.noise(0, 0.5, 400, 1, [](double x) { return std::abs(std::sin(x * 12)); }, 18);
+                              t.noise(
+                                  0, 0.5, 400, 1, [](double x) { return std::abs(std::sin(x * 12)); }, 18);
                           }};
     m["cream.mp3"] = {0.5, [](Track& t) {
-                          t.noise(0, 0.5, 650, 1, [](double x) { return std::abs(std::sin(x * 9 + 1)); }, 19);
+                          t.noise(
+                              0, 0.5, 650, 1, [](double x) { return std::abs(std::sin(x * 9 + 1)); }, 19);
                       }};
     m["BraslateSound.mp3"] = {0.5, [](Track& t) {
-                                  for (int i = 0; i < 3; ++i) t.bell(i * 0.08, 0.3, 2600 + i * 400, 0.4);
+                                  for (int i = 0; i < 3; ++i)
+                                      t.bell(i * 0.08, 0.3, 2600 + i * 400, 0.4);
                               }};
     m["put in dust bin.mp3"] = {0.4, [](Track& t) {
                                     t.tone(0, 0.2, 140, 90, 1.0, 0.002);
-                                    for (int i = 0; i < 4; ++i) t.noise(0.08 + i * 0.06, 0.03, 2000, 0.5, flat, 30 + i);
+                                    for (int i = 0; i < 4; ++i)
+                                        t.noise(0.08 + i * 0.06, 0.03, 2000, 0.5, flat, 30 + i);
                                 }};
     m["germ 2.mp3"] = {0.3, [](Track& t) {
                            t.tone(0, 0.15, 1200, 1900, 0.7);
                            t.tone(0.15, 0.15, 1900, 1100, 0.7);
                        }};
     m["oil  pour.mp3"] = {1.5, [](Track& t) {
-                              for (int i = 0; i < 10; ++i) t.tone(i * 0.14, 0.1, 220 + (i % 3) * 40, 420, 0.6);
+                              for (int i = 0; i < 10; ++i)
+                                  t.tone(i * 0.14, 0.1, 220 + (i % 3) * 40, 420, 0.6);
                           }};
     m["MilkSound.mp3"] = {1.5, [](Track& t) {
-                             t.noise(0, 1.5, 900, 0.6, flat, 40);
-                             for (int i = 0; i < 8; ++i) t.tone(i * 0.18, 0.08, 500, 800, 0.3);
-                         }};
+                              t.noise(0, 1.5, 900, 0.6, flat, 40);
+                              for (int i = 0; i < 8; ++i)
+                                  t.tone(i * 0.18, 0.08, 500, 800, 0.3);
+                          }};
     m["eating.mp3"] = {0.3, [](Track& t) {
                            for (int i = 0; i < 3; ++i)
-                               t.noise(i * 0.08, 0.05, 2500, 1, [](double x) { return std::exp(-x * 50); }, 50 + i);
+                               t.noise(
+                                   i * 0.08, 0.05, 2500, 1, [](double x) { return std::exp(-x * 50); },
+                                   50 + i);
                        }};
     m["egg_crack.mp3"] = {0.4, [](Track& t) {
-                              t.noise(0, 0.06, 3000, 1, [](double x) { return std::exp(-x * 40); }, 60);
-                              for (int i = 0; i < 5; ++i) t.noise(0.07 + i * 0.04, 0.015, 4000, 0.4, flat, 61 + i);
+                              t.noise(
+                                  0, 0.06, 3000, 1, [](double x) { return std::exp(-x * 40); }, 60);
+                              for (int i = 0; i < 5; ++i)
+                                  t.noise(0.07 + i * 0.04, 0.015, 4000, 0.4, flat, 61 + i);
                           }};
     m["TametoMoveSound.mp3"] = {0.8, [](Track& t) {
-                                    t.noise(0, 0.8, 500, 1, [](double x) { return 0.5 + 0.5 * std::sin(x * 16); }, 70);
+                                    t.noise(
+                                        0, 0.8, 500, 1, [](double x) { return 0.5 + 0.5 * std::sin(x * 16); },
+                                        70);
                                 }};
     m["spa_spray.mp3"] = {0.45, [](Track& t) {
-                              t.noise(0, 0.45, 7000, 1, [](double x) { return std::min(1.0, x * 30); }, 71);
+                              t.noise(
+                                  0, 0.45, 7000, 1, [](double x) { return std::min(1.0, x * 30); }, 71);
                           }};
     m["ArrowMoveSound.mp3"] = {0.5, [](Track& t) {
-                                   for (int i = 0; i < 5; ++i) t.tone(i * 0.07, 0.15, 600 + i * 150, 700 + i * 150, 0.5);
+                                   for (int i = 0; i < 5; ++i)
+                                       t.tone(i * 0.07, 0.15, 600 + i * 150, 700 + i * 150, 0.5);
                                }};
     m["LigthTouchSound.mp3"] = {0.3, [](Track& t) { t.bell(0, 0.3, 1760, 0.6); }};
-    m["LigthSoundEffect.mp3"] = {0.6, [](Track& t) {
-                                     t.noise(0, 0.02, 2500, 1, flat, 80);
-                                     t.add(0.03, 0.55, [](double x) {
-                                         return 0.3 * std::sin(2 * M_PI * 100 * x) * std::exp(-x * 3);
-                                     });
-                                 }};
+    m["LigthSoundEffect.mp3"] = {
+        0.6, [](Track& t) {
+            t.noise(0, 0.02, 2500, 1, flat, 80);
+            t.add(0.03, 0.55, [](double x) { return 0.3 * std::sin(2 * M_PI * 100 * x) * std::exp(-x * 3); });
+        }};
     m["NailPutSound.mp3"] = {0.4, [](Track& t) {
                                  t.noise(0, 0.02, 3000, 1, flat, 81);
                                  t.bell(0.03, 0.35, 2093, 0.5);
@@ -290,8 +332,10 @@ std::map<std::string, Sound> sounds() {
                                 t.noise(0.2, 0.3, 800, 0.4, flat, 82);
                             }};
     m["CamaraTap.mp3"] = {0.3, [](Track& t) {
-                              t.noise(0, 0.04, 3500, 1, [](double x) { return std::exp(-x * 60); }, 83);
-                              t.noise(0.1, 0.05, 2500, 1, [](double x) { return std::exp(-x * 50); }, 84);
+                              t.noise(
+                                  0, 0.04, 3500, 1, [](double x) { return std::exp(-x * 60); }, 83);
+                              t.noise(
+                                  0.1, 0.05, 2500, 1, [](double x) { return std::exp(-x * 50); }, 84);
                           }};
     return m;
 }
@@ -310,12 +354,14 @@ std::vector<float> SoundArt::samples(const std::string& name) {
 
 void SoundArt::add(AssetCatalog& catalog) {
     catalog.scene("Sounds");
-    catalog.add("HairGameSound.mp3", AssetKind::Sound,
-                [] { return std::vector<AssetFile>{{"HairGameSound.mp3", encodeMp3(backgroundLoop(), kRate, 128)}}; });
+    catalog.add("HairGameSound.mp3", AssetKind::Sound, [] {
+        return std::vector<AssetFile>{{"HairGameSound.mp3", encodeMp3(backgroundLoop(), kRate, 128)}};
+    });
     for (const auto& entry : sounds()) {
         const std::string name = entry.first;
-        catalog.add(name, AssetKind::Sound,
-                    [name] { return std::vector<AssetFile>{{name, encodeMp3(samples(name), kRate, 96)}}; });
+        catalog.add(name, AssetKind::Sound, [name] {
+            return std::vector<AssetFile>{{name, encodeMp3(samples(name), kRate, 96)}};
+        });
     }
 }
 

@@ -60,7 +60,9 @@ void Tools::brush(const Painter& p, double cx, double cy, double w, double h, co
     p.fillOutlined(palette::wood, 3);
     p.rect(cx - w * 0.2, cy + h * 0.1, w * 0.4, h * 0.12);
     p.fillOutlined(palette::silver, 2.5);
-    p.polygon({{cx - w * 0.3, cy + h * 0.22}, {cx + w * 0.3, cy + h * 0.22}, {cx + w * 0.18, cy + h * 0.48},
+    p.polygon({{cx - w * 0.3, cy + h * 0.22},
+               {cx + w * 0.3, cy + h * 0.22},
+               {cx + w * 0.18, cy + h * 0.48},
                {cx - w * 0.18, cy + h * 0.48}});
     p.fillOutlined(tip, 3);
 }
@@ -112,6 +114,13 @@ void Tools::hand(const Painter& p, double cx, double cy, double s) {
     }
     p.roundRect(cx - s * 0.32, cy, s * 0.12, s * 0.3, s * 0.06);
     p.fillOutlined(skin, 3);
+}
+
+void Tools::spoon(const Painter& p, double cx, double cy, double w, double h) {
+    p.roundRect(cx, cy - h * 0.13, w * 0.2, h * 0.7, w * 0.1);
+    p.fillOutlined(palette::wood, 2.5);
+    p.ellipse(cx, cy + h * 0.33, w * 0.37, h * 0.15);
+    p.fillOutlined(palette::wood.lighter(0.2), 2.5);
 }
 
 } // namespace assetgen

@@ -13,10 +13,13 @@ public:
     static void scissors(const Painter& p, double cx, double cy, double size, bool open, const Colour& c);
     static void dryer(const Painter& p, double cx, double cy, double size, const Colour& c);
     static void brush(const Painter& p, double cx, double cy, double w, double h, const Colour& tip);
-    static void spray(const Painter& p, double cx, double cy, double w, double h, const Colour& c, bool puffing);
+    static void spray(const Painter& p, double cx, double cy, double w, double h, const Colour& c,
+                      bool puffing);
     static void bowl(const Painter& p, double cx, double cy, double w, double h, const Colour& c);
     static void towel(const Painter& p, double cx, double cy, double w, double h, const Colour& c);
     static void hand(const Painter& p, double cx, double cy, double size);
+    // A wooden spoon standing upright, bowl at the top.
+    static void spoon(const Painter& p, double cx, double cy, double w, double h);
 };
 
 } // namespace assetgen

@@ -13,15 +13,21 @@ void Ui::glyph(const Painter& p, Glyph g, double cx, double cy, double s, const 
         p.stroke(c, w * h);
     };
     switch (g) {
-    case Glyph::None: break;
+    case Glyph::None:
+        break;
     case Glyph::Play:
     case Glyph::Video:
         p.polygon({{cx - 0.5 * h, cy - 0.7 * h}, {cx - 0.5 * h, cy + 0.7 * h}, {cx + 0.75 * h, cy}});
         p.fill(c);
         break;
     case Glyph::Home:
-        p.polygon({{cx - 0.8 * h, cy}, {cx, cy + 0.8 * h}, {cx + 0.8 * h, cy}, {cx + 0.55 * h, cy},
-                   {cx + 0.55 * h, cy - 0.7 * h}, {cx - 0.55 * h, cy - 0.7 * h}, {cx - 0.55 * h, cy}});
+        p.polygon({{cx - 0.8 * h, cy},
+                   {cx, cy + 0.8 * h},
+                   {cx + 0.8 * h, cy},
+                   {cx + 0.55 * h, cy},
+                   {cx + 0.55 * h, cy - 0.7 * h},
+                   {cx - 0.55 * h, cy - 0.7 * h},
+                   {cx - 0.55 * h, cy}});
         p.fill(c);
         break;
     case Glyph::Next:
@@ -29,20 +35,32 @@ void Ui::glyph(const Painter& p, Glyph g, double cx, double cy, double s, const 
     case Glyph::Up:
     case Glyph::Down:
     case Glyph::Back: {
-        const double a = g == Glyph::Next ? 0 : g == Glyph::Up ? M_PI / 2 : g == Glyph::Down ? -M_PI / 2 : M_PI;
+        const double a = g == Glyph::Next   ? 0
+                         : g == Glyph::Up   ? M_PI / 2
+                         : g == Glyph::Down ? -M_PI / 2
+                                            : M_PI;
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_rotate(cr, a);
-        p.polygon({{-0.7 * h, 0.3 * h}, {0.1 * h, 0.3 * h}, {0.1 * h, 0.7 * h}, {0.8 * h, 0}, {0.1 * h, -0.7 * h},
-                   {0.1 * h, -0.3 * h}, {-0.7 * h, -0.3 * h}});
+        p.polygon({{-0.7 * h, 0.3 * h},
+                   {0.1 * h, 0.3 * h},
+                   {0.1 * h, 0.7 * h},
+                   {0.8 * h, 0},
+                   {0.1 * h, -0.7 * h},
+                   {0.1 * h, -0.3 * h},
+                   {-0.7 * h, -0.3 * h}});
         cairo_restore(cr);
         p.fill(c);
         break;
     }
     case Glyph::SoundOn:
     case Glyph::SoundOff:
-        p.polygon({{cx - 0.7 * h, cy - 0.25 * h}, {cx - 0.7 * h, cy + 0.25 * h}, {cx - 0.35 * h, cy + 0.25 * h},
-                   {cx + 0.05 * h, cy + 0.65 * h}, {cx + 0.05 * h, cy - 0.65 * h}, {cx - 0.35 * h, cy - 0.25 * h}});
+        p.polygon({{cx - 0.7 * h, cy - 0.25 * h},
+                   {cx - 0.7 * h, cy + 0.25 * h},
+                   {cx - 0.35 * h, cy + 0.25 * h},
+                   {cx + 0.05 * h, cy + 0.65 * h},
+                   {cx + 0.05 * h, cy - 0.65 * h},
+                   {cx - 0.35 * h, cy - 0.25 * h}});
         p.fill(c);
         if (g == Glyph::SoundOn) {
             cairo_arc(cr, cx + 0.1 * h, cy, 0.4 * h, -0.9, 0.9);
@@ -98,20 +116,28 @@ void Ui::glyph(const Painter& p, Glyph g, double cx, double cy, double s, const 
         p.fill(c);
         break;
     case Glyph::Heart:
-        p.curve({{cx, cy - 0.75 * h}, {cx + 0.75 * h, cy + 0.05 * h}, {cx + 0.4 * h, cy + 0.65 * h}, {cx, cy + 0.3 * h},
-                 {cx - 0.4 * h, cy + 0.65 * h}, {cx - 0.75 * h, cy + 0.05 * h}},
+        p.curve({{cx, cy - 0.75 * h},
+                 {cx + 0.75 * h, cy + 0.05 * h},
+                 {cx + 0.4 * h, cy + 0.65 * h},
+                 {cx, cy + 0.3 * h},
+                 {cx - 0.4 * h, cy + 0.65 * h},
+                 {cx - 0.75 * h, cy + 0.05 * h}},
                 true);
         p.fill(c);
         break;
     case Glyph::Drop:
-        p.curve({{cx, cy + 0.8 * h}, {cx + 0.5 * h, cy - 0.2 * h}, {cx, cy - 0.7 * h}, {cx - 0.5 * h, cy - 0.2 * h}},
+        p.curve({{cx, cy + 0.8 * h},
+                 {cx + 0.5 * h, cy - 0.2 * h},
+                 {cx, cy - 0.7 * h},
+                 {cx - 0.5 * h, cy - 0.2 * h}},
                 true);
         p.fill(c);
         break;
     case Glyph::Comb:
         p.rect(cx - 0.75 * h, cy + 0.15 * h, 1.5 * h, 0.35 * h);
         p.fill(c);
-        for (int i = 0; i < 8; ++i) line(-0.65 + i * 0.185, 0.2, -0.65 + i * 0.185, -0.5, 0.1);
+        for (int i = 0; i < 8; ++i)
+            line(-0.65 + i * 0.185, 0.2, -0.65 + i * 0.185, -0.5, 0.1);
         break;
     case Glyph::Scissors:
         p.circle(cx - 0.35 * h, cy - 0.45 * h, 0.22 * h);
@@ -130,13 +156,19 @@ void Ui::glyph(const Painter& p, Glyph g, double cx, double cy, double s, const 
     case Glyph::Lipstick:
         p.rect(cx - 0.3 * h, cy - 0.8 * h, 0.6 * h, 0.8 * h);
         p.fill(c.darker(0.4));
-        p.polygon({{cx - 0.22 * h, cy}, {cx - 0.22 * h, cy + 0.5 * h}, {cx + 0.22 * h, cy + 0.8 * h},
+        p.polygon({{cx - 0.22 * h, cy},
+                   {cx - 0.22 * h, cy + 0.5 * h},
+                   {cx + 0.22 * h, cy + 0.8 * h},
                    {cx + 0.22 * h, cy}});
         p.fill(c);
         break;
     case Glyph::Dress:
-        p.polygon({{cx - 0.25 * h, cy + 0.8 * h}, {cx + 0.25 * h, cy + 0.8 * h}, {cx + 0.3 * h, cy + 0.2 * h},
-                   {cx + 0.75 * h, cy - 0.8 * h}, {cx - 0.75 * h, cy - 0.8 * h}, {cx - 0.3 * h, cy + 0.2 * h}});
+        p.polygon({{cx - 0.25 * h, cy + 0.8 * h},
+                   {cx + 0.25 * h, cy + 0.8 * h},
+                   {cx + 0.3 * h, cy + 0.2 * h},
+                   {cx + 0.75 * h, cy - 0.8 * h},
+                   {cx - 0.75 * h, cy - 0.8 * h},
+                   {cx - 0.3 * h, cy + 0.2 * h}});
         p.fill(c);
         break;
     case Glyph::Question:
@@ -201,8 +233,8 @@ void Ui::background(const Painter& p, const Colour& top, const Colour& bottom, i
     p.rect(c.x - w / 2, c.y - h / 2, w, h * 0.22);
     p.fill(bottom.darker(0.15).withAlpha(0.6));
     for (int i = 0; i < 14; ++i) {
-        p.star(c.x - w / 2 + std::fmod(i * 97.0 + motif * 41.0, w), c.y + h / 2 - std::fmod(i * 131.0 + motif * 17.0, h * 0.6),
-               9, 4, 5);
+        p.star(c.x - w / 2 + std::fmod(i * 97.0 + motif * 41.0, w),
+               c.y + h / 2 - std::fmod(i * 131.0 + motif * 17.0, h * 0.6), 9, 4, 5);
         p.fill(palette::white.withAlpha(0.45));
     }
 }
@@ -221,18 +253,27 @@ void Ui::tile(const Painter& p, double cx, double cy, double w, double h, const 
     p.fillOutlined(palette::white, 4, c.darker(0.3));
     const double s = std::min(w, h) * 0.32;
     switch (motif % 5) {
-    case 0: p.circle(cx, cy, s); break;
-    case 1: p.star(cx, cy, s * 1.2, s * 0.5, 5); break;
-    case 2: p.roundRect(cx, cy, s * 1.8, s * 1.4, s * 0.3); break;
+    case 0:
+        p.circle(cx, cy, s);
+        break;
+    case 1:
+        p.star(cx, cy, s * 1.2, s * 0.5, 5);
+        break;
+    case 2:
+        p.roundRect(cx, cy, s * 1.8, s * 1.4, s * 0.3);
+        break;
     case 3:
         glyph(p, Glyph::Heart, cx, cy, s * 2.2, c);
         return;
-    default: p.star(cx, cy, s * 1.2, s * 0.9, 8); break;
+    default:
+        p.star(cx, cy, s * 1.2, s * 0.9, 8);
+        break;
     }
     p.fillOutlined(c, 3, c.darker(0.35));
 }
 
-void Ui::sparkles(const Painter& p, double cx, double cy, double spread, int count, const Colour& c, unsigned seed) {
+void Ui::sparkles(const Painter& p, double cx, double cy, double spread, int count, const Colour& c,
+                  unsigned seed) {
     unsigned s = seed * 2654435761u + 1;
     for (int i = 0; i < count; ++i) {
         s = s * 1664525u + 1013904223u;

@@ -15,8 +15,33 @@ inline constexpr int kScreenW = 852, kScreenH = 1388;
 inline constexpr double kScreenCx = 320, kScreenCy = 568;
 
 enum class Glyph {
-    None, Play, Home, Next, Prev, Up, Down, Back, SoundOn, SoundOff, Gear, Video, Close, Check, Lock, More, Ad,
-    Camera, Star, Heart, Drop, Comb, Scissors, Polish, Lipstick, Dress, Question
+    None,
+    Play,
+    Home,
+    Next,
+    Prev,
+    Up,
+    Down,
+    Back,
+    SoundOn,
+    SoundOff,
+    Gear,
+    Video,
+    Close,
+    Check,
+    Lock,
+    More,
+    Ad,
+    Camera,
+    Star,
+    Heart,
+    Drop,
+    Comb,
+    Scissors,
+    Polish,
+    Lipstick,
+    Dress,
+    Question
 };
 
 class Ui {

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     }
     const assetgen::AssetCatalog catalog = assetgen::buildCatalog();
     if (list) {
-        for (const auto& job : catalog.jobs()) std::printf("%s\n", job.name.c_str());
+        for (const auto& job : catalog.jobs())
+            std::printf("%s\n", job.name.c_str());
     }
     std::string error;
     if (!out.empty() && !catalog.generate(out, jobs, &error)) {
