@@ -4,6 +4,9 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine {
 
 Sprite::Sprite() = default;
@@ -125,6 +128,13 @@ bool Sprite::buildQuad(const AffineTransform& nodeToWorld, Quad& out) const {
         const Vec2 p = nodeToWorld.apply(corners_[i]);
         out.v[i] = QuadVertex{p.x, p.y, colour, uvs_[i].x, uvs_[i].y};
     }
+    return true;
+}
+
+bool Sprite::localQuad(Vec2 (&corners)[4], Vec2 (&texCoords)[4]) const {
+    if (!frame_) return false;
+    std::copy(std::begin(corners_), std::end(corners_), corners);
+    std::copy(std::begin(uvs_), std::end(uvs_), texCoords);
     return true;
 }
 

@@ -62,6 +62,9 @@ public:
 
     // The quad that draw() would submit (world space, colour applied).
     [[nodiscard]] bool buildQuad(const AffineTransform& nodeToWorld, Quad& out) const;
+    // The picture's corners in content space and their texture coordinates,
+    // bottom left, bottom right, top right, top left; false when there is none.
+    [[nodiscard]] bool localQuad(Vec2 (&corners)[4], Vec2 (&texCoords)[4]) const;
 
     Sprite();
 

@@ -24,6 +24,8 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
         reportMissing(file);
         return nullptr;
     }
+    // A picture cached under a key of its own is found by that key first.
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) {
         reportMissing(file);

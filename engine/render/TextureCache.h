@@ -20,7 +20,8 @@ class TextureCache {
 public:
     [[nodiscard]] static TextureCache& instance();
 
-    // The texture of a picture file, loaded on first use.
+    // The texture of a picture file, loaded on first use (or cached under
+    // that name as a key).
     // alreadyPremultiplied: the file's colour is multiplied by its alpha
     // (some sprite-sheet exports); it is not multiplied again.
     [[nodiscard]] RefPtr<Texture2D> addImage(const std::string& file, bool alreadyPremultiplied = false);

@@ -3,7 +3,9 @@
 
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -379,6 +381,55 @@ TEST_F(GlClippingTest, NestedClippingShowsOnlyTheOverlap) {
     root->addChild(outer);
     expectPixels(drawFrame(*root), {{10, 10, kGreen}, {40, 10, kBlack}, {10, 40, kBlack}, {40, 40, kBlack}},
                  "nested clip");
+}
+
+using GlWidgetTest = GlPixelTest;
+
+TEST_F(GlWidgetTest, ProgressBarShowsThePartOfThePictureFromItsMidpoint) {
+    RefPtr<Texture2D> texture = quadrants();
+    struct Case {
+        Vec2 midpoint;
+        float percentage;
+        std::vector<Probe> probes;
+    };
+    // The bar covers (10, 10)-(26, 26): left half blue below red, right half
+    // yellow below green.
+    const std::vector<Case> cases = {
+        {{0, 0.5f}, 50, {{11, 11, kBlue}, {15, 24, kRed}, {19, 11, kBlack}, {24, 24, kBlack}}},
+        {{1, 0.5f}, 25, {{11, 11, kBlack}, {19, 11, kBlack}, {23, 11, kYellow}, {25, 24, kGreen}}},
+        {{0, 0.5f}, 0, {{11, 11, kBlack}, {24, 24, kBlack}}},
+        {{0, 0.5f}, 100, {{11, 11, kBlue}, {24, 24, kGreen}}},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> root = Node::create();
+        RefPtr<ProgressTimer> bar = ProgressTimer::create(Sprite::createWithTexture(texture.get()).get());
+        bar->setAnchorPoint({0, 0});
+        bar->setPosition(10, 10);
+        bar->setScale(2);
+        bar->setMidpoint(c.midpoint);
+        bar->setBarChangeRate({1, 0});
+        bar->setPercentage(c.percentage);
+        root->addChild(bar);
+        expectPixels(drawFrame(*root), c.probes, "bar at " + std::to_string(c.percentage));
+    }
+}
+
+TEST_F(GlWidgetTest, ScrollViewShowsItsContentOnlyInsideTheView) {
+    RefPtr<Node> root = Node::create();
+    RefPtr<ScrollView> view = ScrollView::create({16, 16});
+    view->setContentSize({64, 64});
+    view->setPosition(8, 8);
+    view->addChild(LayerColor::create(kGreen, 64, 64));
+    view->setContentOffset({-4, -4});
+    root->addChild(view);
+    expectPixels(drawFrame(*root),
+                 {{8, 8, kGreen},
+                  {23, 23, kGreen},
+                  {7, 12, kBlack},
+                  {24, 12, kBlack},
+                  {12, 24, kBlack},
+                  {40, 40, kBlack}},
+                 "scroll view");
 }
 
 } // namespace
