@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/Texture2D.h"
@@ -280,6 +281,15 @@ std::optional<Image> Renderer::readRenderTarget(Texture2D& target) {
 std::optional<Image> Renderer::readFramebuffer() {
     return backend_->readPixels(nullptr, static_cast<int>(framebuffer_.width),
                                 static_cast<int>(framebuffer_.height));
+}
+
+bool Renderer::saveFramebufferPng(const std::string& path) {
+    auto image = readFramebuffer();
+    if (!image) return false;
+    auto png = encodePng(*image);
+    if (!png) return false;
+    const std::string_view data(reinterpret_cast<const char*>(png->data()), png->size());
+    return FileUtils::instance().fileSystem().replaceFileAtomically(path, data);
 }
 
 } // namespace engine

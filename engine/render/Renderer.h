@@ -91,6 +91,9 @@ public:
     [[nodiscard]] std::optional<Image> readRenderTarget(Texture2D& target);
     // The default framebuffer as the last frame left it, top row first.
     [[nodiscard]] std::optional<Image> readFramebuffer();
+    // A screenshot of the last frame as PNG at a file-system path, replacing
+    // an earlier file atomically. A runner's artefact: not in the trace.
+    bool saveFramebufferPng(const std::string& path);
 
     [[nodiscard]] RenderBackend& backend() { return *backend_; }
 

@@ -187,6 +187,14 @@ TEST_F(GlSpriteTest, DesignResolutionFitScalesTheWorldIntoTheFramebuffer) {
     // The picture comes back top row first: the layer is in the last rows.
     EXPECT_TRUE(colourNear(pixelAt(*frame, 0, kSize - 1), kRed));
     EXPECT_TRUE(colourNear(pixelAt(*frame, 0, 0), kBlack));
+
+    const std::string shot = root_ + "/shot.png";
+    ASSERT_TRUE(director.renderer().saveFramebufferPng(shot));
+    std::ifstream in(shot, std::ios::binary);
+    auto decoded = decodePng(std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {}));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels, frame->pixels);
+    EXPECT_EQ(countTrace("file.write"), 0u);
 }
 
 using GlRenderTextureTest = GlPixelTest;

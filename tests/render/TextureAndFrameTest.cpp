@@ -2,6 +2,7 @@
 // and the quads sprites build from them (no GL needed).
 #include "tests/render/RenderTestSupport.h"
 
+#include "engine/actions/Animate.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
@@ -272,6 +273,27 @@ TEST_F(RenderTextureFileTest, SavesAPictureOfItsSizeEvenWithoutGl) {
     EXPECT_EQ(countTrace("file.write", "path", "HairPhoto.png"), 1u);
 
     EXPECT_FALSE(RenderTexture::create(0, 7));
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+using SpriteAnimationTest = RenderFilesTest;
+
+TEST_F(SpriteAnimationTest, AnimateSwapsThePicturesOfASprite) {
+    writeAsset("Walk_1.png", solidImage(4, 4, {255, 255, 255, 255}));
+    writeAsset("Walk_2.png", solidImage(6, 2, {255, 255, 255, 255}));
+    RefPtr<Sprite> sprite = Sprite::create("Walk_1.png");
+    RefPtr<Animate> animate = Animate::create(Animation::create({"Walk_1.png", "Walk_2.png"}, 0.5f));
+    ASSERT_TRUE(animate);
+    animate->startWithTarget(sprite.get());
+    animate->step(0);
+    animate->step(0.75f);
+    EXPECT_EQ(sprite->getContentSize(), Size(6, 2));
+    EXPECT_EQ(sprite->getTexture(), TextureCache::instance().getTextureForKey("Walk_2.png").get());
 }
 
 } // namespace
