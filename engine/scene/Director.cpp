@@ -60,6 +60,7 @@ Director::~Director() {
 
 void Director::shutdown() {
     next_.reset();
+    overlay_.reset();
     stopRunningScene();
     actions_->removeAllActions();
     scheduler_->unscheduleAll();
@@ -168,7 +169,12 @@ void Director::stepFrame(double dt) {
     renderer_->setView(designSize_, viewport_);
     renderer_->beginFrame(frameSize_);
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
+    if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
+}
+
+void Director::setOverlay(Node* node) {
+    overlay_ = node;
 }
 
 void Director::setRenderer(std::unique_ptr<Renderer> renderer) {

@@ -20,6 +20,7 @@ namespace engine {
 class ActionManager;
 class EventDispatcher;
 class Renderer;
+class Node;
 class Scene;
 class Scheduler;
 
@@ -59,6 +60,11 @@ public:
     }
     [[nodiscard]] Scene* getRunningScene() const { return running_.get(); }
     [[nodiscard]] bool hasPendingScene() const { return static_cast<bool>(next_); }
+    // A node drawn over the running scene in every frame, in the same design
+    // space (the runners' ad and dialog overlays). It belongs to no scene: it
+    // gets no enter or exit, no actions and no input. Null removes it.
+    void setOverlay(Node* node);
+    [[nodiscard]] Node* getOverlay() const { return overlay_.get(); }
     // Runs for every scene about to start running, before its onEnter.
     void setSceneReplaceHook(std::function<void(Scene*)> hook) { replaceHook_ = std::move(hook); }
 
@@ -130,6 +136,7 @@ private:
 
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;
+    RefPtr<Node> overlay_;
     std::function<void(Scene*)> replaceHook_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;

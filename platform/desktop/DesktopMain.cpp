@@ -1,0 +1,305 @@
+#include "platform/desktop/DesktopMain.h"
+
+#include "app/GameApp.h"
+#include "bridge/NativeCallbacks.h"
+#include "bridge/Outside.h"
+#include "platform/desktop/DesktopSimulation.h"
+#include "platform/desktop/JsonlAnalytics.h"
+#include "platform/desktop/OverlayLayer.h"
+#include "platform/desktop/SdlAudioEngine.h"
+#include "platform/desktop/SdlWindow.h"
+#include "platform/headless/RunnerFolders.h"
+#include "platform/headless/Screenshot.h"
+
+#include "engine/app/Application.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Random.h"
+#include "engine/base/Trace.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+namespace salon::desktop {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+// A frame that took longer (a stall, a debugger) still advances the game
+// by this much at most.
+constexpr double kLongestFrame = 0.1;
+
+bool haveDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Everything the window's run sets up, torn down in reverse order.
+class Session {
+public:
+    Session(const headless::CommandLine& line, SdlWindow& window) : line_(line), window_(window) {}
+    ~Session();
+    int run();
+
+private:
+    bool start();
+    void handle(const SDL_Event& e);
+    void key(SDL_Keycode key);
+    void toggleBackground();
+    void queueBack();
+
+    const headless::CommandLine& line_;
+    SdlWindow& window_;
+    bool capture_ = false;
+    engine::FixedClock* fixedClock_ = nullptr;
+    std::int64_t startMs_ = 0;
+    std::unique_ptr<DesktopSimulation> sim_;
+    engine::RefPtr<OverlayLayer> overlay_;
+    std::ofstream traceFile_;
+    std::unique_ptr<engine::StreamTraceSink> sink_;
+    bool launched_ = false;
+    bool quit_ = false;
+    bool background_ = false;
+    bool fingerInGame_ = false;
+};
+
+Session::~Session() {
+    engine::Director& director = engine::Director::instance();
+    director.setOverlay(nullptr);
+    overlay_ = nullptr;
+    if (launched_) GameApp::destroyOwned();
+    engine::Director::reset();
+    Outside::reset();
+    engine::AudioEngine::setInstance(nullptr);
+    if (sink_) engine::Trace::detach(sink_.get());
+}
+
+bool Session::start() {
+    capture_ = line_.screenshotAfter.has_value();
+    std::string why;
+    std::string data = headless::RunnerFolders::dataFolder(line_.data);
+    if (!headless::RunnerFolders::install(data, line_.assets, &why)) {
+        std::cerr << "salon: " << why << "\n";
+        return false;
+    }
+    if (!line_.trace.empty()) {
+        traceFile_.open(line_.trace, std::ios::trunc);
+        if (!traceFile_) {
+            std::cerr << "salon: cannot write the trace " << line_.trace << "\n";
+            return false;
+        }
+        sink_ = std::make_unique<engine::StreamTraceSink>(traceFile_);
+        engine::Trace::attach(sink_.get());
+    }
+
+    if (capture_) {
+        auto clock = engine::FixedClock::atLocal({2026, 12, 22, 12, 0, 0});
+        fixedClock_ = clock.get();
+        startMs_ = clock->millisecondsSinceEpoch();
+        engine::Clock::setInstance(std::move(clock));
+        engine::Random::instance().seed(1);
+        engine::AudioEngine::setInstance(std::make_unique<engine::RecordingAudioEngine>());
+    } else {
+        engine::Clock::setInstance(std::make_unique<engine::SystemClock>());
+        engine::Random::instance().seed((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                        std::random_device{}());
+        if (auto audio = SdlAudioEngine::create(&why))
+            engine::AudioEngine::setInstance(std::move(audio));
+        else
+            std::cerr << "salon: no sound (" << why << ")\n";
+    }
+
+    engine::Director& director = engine::Director::instance();
+    engine::Size pixels = window_.drawableSize();
+    director.setFrameSize(pixels);
+    auto renderer = engine::Renderer::createGles2(&why);
+    if (!renderer) {
+        std::cerr << "salon: the window's OpenGL ES context cannot draw: " << why << "\n";
+        return false;
+    }
+    director.setRenderer(std::move(renderer));
+
+    sim_ =
+        std::make_unique<DesktopSimulation>(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+    Outside::setHost(sim_->host());
+    Outside::setAds(sim_->sdk());
+    auto analytics = std::make_shared<JsonlAnalytics>(data + "/analytics.jsonl");
+    if (!analytics->good()) std::cerr << "salon: cannot write " << data << "/analytics.jsonl\n";
+    Outside::setAnalytics(analytics);
+    overlay_ = OverlayLayer::create();
+    director.setOverlay(overlay_.get());
+
+    launched_ = true;
+    salonNativeEntryPoint();
+    engine::Application* app = engine::Application::instance();
+    if (!app || !app->applicationDidFinishLaunching()) {
+        std::cerr << "salon: the game did not launch\n";
+        return false;
+    }
+    if (!capture_)
+        std::cout
+            << "salon: mouse = finger, Escape/Backspace = back, B = background and back, N = network on/off, "
+               "Y/N = answer the quit dialog; data in "
+            << data << "\n";
+    return true;
+}
+
+void Session::queueBack() {
+    auto& events = engine::Director::instance().getEventDispatcher();
+    events.queue(engine::KeyPressed{engine::KeyCode::BACK});
+    events.queue(engine::KeyReleased{engine::KeyCode::BACK});
+}
+
+void Session::toggleBackground() {
+    engine::Director& director = engine::Director::instance();
+    engine::Application* app = engine::Application::instance();
+    background_ = !background_;
+    if (background_) {
+        if (app) app->applicationDidEnterBackground();
+        director.pause();
+        std::cout << "salon: in the background (B to come back)\n";
+    } else {
+        director.resume();
+        if (app) app->applicationWillEnterForeground();
+        sim_->cameToForeground();
+        std::cout << "salon: back in the foreground\n";
+    }
+}
+
+void Session::key(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+        if (!background_ && !sim_->back()) queueBack();
+        break;
+    case SDLK_b:
+        toggleBackground();
+        break;
+    case SDLK_n:
+        if (!sim_->answerQuitDialog(false)) {
+            sim_->toggleNetwork();
+            std::cout << "salon: network " << (sim_->networkConnected() ? "on" : "off") << "\n";
+        }
+        break;
+    case SDLK_y:
+        sim_->answerQuitDialog(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void Session::handle(const SDL_Event& e) {
+    auto& events = engine::Director::instance().getEventDispatcher();
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT || background_) break;
+        if (sim_->click(window_.toPixels(e.button.x, e.button.y))) break;
+        fingerInGame_ = true;
+        events.queue(engine::TouchBegan{0, window_.toPixels(e.button.x, e.button.y)});
+        break;
+    case SDL_MOUSEMOTION:
+        if (fingerInGame_) events.queue(engine::TouchMoved{0, window_.toPixels(e.motion.x, e.motion.y)});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || !fingerInGame_) break;
+        fingerInGame_ = false;
+        events.queue(engine::TouchEnded{0, window_.toPixels(e.button.x, e.button.y)});
+        break;
+    case SDL_KEYUP:
+        if (!e.key.repeat) key(e.key.keysym.sym);
+        break;
+    default:
+        break;
+    }
+}
+
+int Session::run() {
+    if (!start()) return 3;
+    engine::Director& director = engine::Director::instance();
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::uint64_t last = SDL_GetPerformanceCounter();
+    double elapsed = 0;
+    long long frames = 0;
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            handle(e);
+        if (sim_->quitRequested()) director.end();
+
+        std::uint64_t now = SDL_GetPerformanceCounter();
+        double dt =
+            capture_ ? kFrame : std::clamp(static_cast<double>(now - last) / ticks, 0.0, kLongestFrame);
+        last = now;
+        elapsed += dt;
+        ++frames;
+        if (fixedClock_)
+            fixedClock_->setMilliseconds(startMs_ +
+                                         std::llround(static_cast<double>(frames) * 1000 * kFrame));
+        sim_->update(elapsed);
+        overlay_->show(sim_->overlays());
+        director.stepFrame(dt);
+
+        if (capture_ && frames == line_.screenshotAfter->first) {
+            std::string why;
+            const std::string& file = line_.screenshotAfter->second;
+            if (!headless::Screenshot::save(director.renderer(), file, &why)) {
+                std::cerr << "salon: " << why << "\n";
+                return 3;
+            }
+            std::cout << "screenshot " << file << "\n";
+            return 0;
+        }
+        if (director.isEnded()) {
+            director.stepFrame(dt);
+            break;
+        }
+        if (director.isAnimating()) window_.swap();
+        if (!capture_ && (!window_.vsync() || !director.isAnimating())) {
+            // Pace to 60 Hz when the swap does not wait for the display.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
+            if (spent < kFrame) SDL_Delay(static_cast<std::uint32_t>((kFrame - spent) * 1000));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<int> DesktopMain::run(const headless::CommandLine& line, std::string& whyNot) {
+    if (!haveDisplay()) {
+        whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return std::nullopt;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        whyNot = std::string("SDL cannot start the display: ") + SDL_GetError();
+        return std::nullopt;
+    }
+    int width = line.size ? line.size->first : kDefaultWidth;
+    int height = line.size ? line.size->second : kDefaultHeight;
+    std::optional<int> code;
+    {
+        std::unique_ptr<SdlWindow> window = SdlWindow::open("salon", width, height, &whyNot);
+        if (window) {
+            Session session(line, *window);
+            code = session.run();
+        }
+    }
+    SDL_Quit();
+    return code;
+}
+
+} // namespace salon::desktop

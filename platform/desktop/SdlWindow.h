@@ -1,0 +1,40 @@
+// The desktop window: SDL2 with an OpenGL ES 2.0 context (RGBA8, 24-bit
+// depth, 8-bit stencil, no multisampling, double-buffered, vsync when the
+// driver offers it), current on the calling thread while it lives.
+#pragma once
+
+#include "engine/base/Geometry.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace salon::desktop {
+
+class SdlWindow {
+public:
+    // Needs SDL's video subsystem started. Null, with the reason in `error`,
+    // when the window or its context cannot be made.
+    [[nodiscard]] static std::unique_ptr<SdlWindow> open(const std::string& title, int width, int height,
+                                                         std::string* error = nullptr);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // The framebuffer size in pixels (larger than the window on HiDPI).
+    [[nodiscard]] engine::Size drawableSize() const;
+    // A mouse position in window coordinates to framebuffer pixels.
+    [[nodiscard]] engine::Vec2 toPixels(int x, int y) const;
+    [[nodiscard]] bool vsync() const { return vsync_; }
+    void swap();
+
+private:
+    SdlWindow() = default;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool vsync_ = false;
+};
+
+} // namespace salon::desktop

@@ -1,0 +1,77 @@
+#include "platform/headless/HeadlessMain.h"
+
+#include "platform/headless/RunnerFolders.h"
+#include "platform/headless/ScriptParser.h"
+#include "platform/headless/ScriptRunner.h"
+
+#include "engine/base/Trace.h"
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace salon::headless {
+
+int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    std::ifstream in(line.script, std::ios::binary);
+    if (!in) {
+        err << "salon: cannot read the script " << line.script << "\n";
+        return ScriptRunner::kBadScript;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ParsedScript parsed = ScriptParser::parse(text.str());
+    if (!parsed.ok()) {
+        err << line.script << ":" << parsed.error->line << ": " << parsed.error->message << "\n";
+        return ScriptRunner::kBadScript;
+    }
+
+    std::string why;
+    if (!RunnerFolders::install(RunnerFolders::dataFolder(line.data), line.assets, &why)) {
+        err << "salon: " << why << "\n";
+        return ScriptRunner::kRuntimeFailure;
+    }
+
+    std::ofstream traceFile;
+    std::unique_ptr<engine::StreamTraceSink> sink;
+    if (!line.trace.empty()) {
+        traceFile.open(line.trace, std::ios::trunc);
+        if (!traceFile) {
+            err << "salon: cannot write the trace " << line.trace << "\n";
+            return ScriptRunner::kRuntimeFailure;
+        }
+        sink = std::make_unique<engine::StreamTraceSink>(traceFile);
+        engine::Trace::attach(sink.get());
+    }
+
+    int code;
+    {
+        ScriptRunner::Options options;
+        options.scriptName = line.script;
+        options.shotsDir = line.shots.empty() ? "." : line.shots;
+        ScriptRunner runner(options, out, err);
+        code = runner.run(parsed.script);
+    }
+    if (sink) engine::Trace::detach(sink.get());
+    return code;
+}
+
+int HeadlessMain::runDemo(const CommandLine& line, const std::string& reason, std::ostream& out,
+                          std::ostream& err) {
+    CommandLine demo = line;
+    demo.headless = true;
+    demo.size.reset();
+    demo.screenshotAfter.reset();
+    demo.script = RunnerFolders::demoScript();
+    std::string data = RunnerFolders::dataFolder(line.data);
+    if (demo.trace.empty()) demo.trace = data + "/demo-trace.jsonl";
+    if (demo.shots.empty()) demo.shots = data + "/demo-shots";
+    out << "salon: " << reason << "; playing the headless demo script " << demo.script << "\n";
+    int code = run(demo, out, err);
+    out << "salon: demo finished (exit " << code << "); screenshots in " << demo.shots << ", trace in "
+        << demo.trace << "\n";
+    return code;
+}
+
+} // namespace salon::headless

@@ -1,0 +1,279 @@
+#include "platform/headless/ScriptRunner.h"
+
+#include "app/GameApp.h"
+#include "bridge/NativeCallbacks.h"
+#include "bridge/Outside.h"
+#include "platform/headless/NativeMethodTable.h"
+#include "platform/headless/Screenshot.h"
+
+#include "engine/app/Application.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Random.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/EglContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+
+namespace salon::headless {
+
+namespace {
+
+template <class... F> struct Overloaded : F... { using F::operator()...; };
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
+
+} // namespace
+
+ScriptRunner::ScriptRunner(Options options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err), sdk_(std::make_shared<SimulatedAdSdk>(events_)),
+      host_(std::make_shared<SimulatedHost>()) {}
+
+ScriptRunner::~ScriptRunner() {
+    // The game's scenes and textures go while their GL context still exists.
+    if (launched_) {
+        GameApp::destroyOwned();
+        engine::Director::reset();
+    }
+    Outside::reset();
+    gl_.reset();
+}
+
+std::ostream& ScriptRunner::fault(int lineNumber) {
+    return err_ << options_.scriptName << ":" << lineNumber << ": ";
+}
+
+int ScriptRunner::run(const Script& script) {
+    for (const ScriptLine& line : script.lines) {
+        if (stopped_) break;
+        int code = execute(line);
+        if (code != kDone) return code;
+        if (launched_ && !stopped_ && engine::Director::instance().isEnded()) {
+            // Let the director take the running scene down, as its frame loop would.
+            engine::Director::instance().stepFrame(kFrame);
+            stopped_ = true;
+            out_ << options_.scriptName << ":" << line.number << ": the game ended itself\n";
+        }
+    }
+    return kDone;
+}
+
+int ScriptRunner::execute(const ScriptLine& line) {
+    engine::Director& director = engine::Director::instance();
+    return std::visit(Overloaded{
+                          [&](const WindowCommand& c) {
+                              width_ = c.width;
+                              height_ = c.height;
+                              return kDone;
+                          },
+                          [&](const ClockSetCommand& c) {
+                              start_ = c.local;
+                              return kDone;
+                          },
+                          [&](const SeedCommand& c) {
+                              seed_ = c.seed;
+                              return kDone;
+                          },
+                          [&](const HostNetworkCommand& c) {
+                              host_->setNetworkConnected(c.connected);
+                              return kDone;
+                          },
+                          [&](const SdkReadyCommand& c) {
+                              if (c.kind == AdKind::INTERSTITIAL)
+                                  sdk_->setInterstitialAfter(c.after);
+                              else
+                                  sdk_->setRewardedAfter(c.after);
+                              return kDone;
+                          },
+                          [&](const SdkRewardCommand& c) {
+                              sdk_->setRewardEarned(c.earn);
+                              return kDone;
+                          },
+                          [&](const SdkIconCommand& c) {
+                              sdk_->setIconLoaded(c.loaded);
+                              return kDone;
+                          },
+                          [&](const SdkBannerHeightCommand& c) {
+                              sdk_->setBannerHeight(c.pixels);
+                              return kDone;
+                          },
+                          [&](const ClockAdvanceCommand& c) {
+                              extraMs_ += std::llround(c.seconds * 1000.0);
+                              if (launched_) updateClock();
+                              return kDone;
+                          },
+                          [&](const LaunchCommand&) { return launch(line.number); },
+                          [&](const WaitCommand& c) {
+                              stepFrames(std::llround(c.seconds / kFrame));
+                              return kDone;
+                          },
+                          [&](const PointerCommand& c) {
+                              switch (c.phase) {
+                              case PointerPhase::TAP:
+                                  queueTouch(0, c.at);
+                                  queueTouch(2, c.at);
+                                  break;
+                              case PointerPhase::DOWN:
+                                  queueTouch(0, c.at);
+                                  break;
+                              case PointerPhase::MOVE:
+                                  queueTouch(1, c.at);
+                                  break;
+                              case PointerPhase::UP:
+                                  queueTouch(2, c.at);
+                                  break;
+                              }
+                              return kDone;
+                          },
+                          [&](const DragCommand& c) { return drag(c); },
+                          [&](const KeyCommand& c) {
+                              director.getEventDispatcher().queue(engine::KeyPressed{c.key});
+                              director.getEventDispatcher().queue(engine::KeyReleased{c.key});
+                              stepFrame();
+                              return kDone;
+                          },
+                          [&](const HostLifecycleCommand& c) {
+                              engine::Application* app = engine::Application::instance();
+                              if (c.background) {
+                                  if (app) app->applicationDidEnterBackground();
+                                  director.pause();
+                              } else {
+                                  director.resume();
+                                  if (app) app->applicationWillEnterForeground();
+                              }
+                              return kDone;
+                          },
+                          [&](const NativeCommand& c) {
+                              (void)c.method->invoke(c.args);
+                              return kDone;
+                          },
+                          [&](const ScreenshotCommand& c) { return screenshot(c, line.number); },
+                          [&](const ExpectSceneCommand& c) { return expectScene(c, line.number); },
+                          [&](const QuitCommand&) {
+                              stopped_ = true;
+                              return kDone;
+                          },
+                      },
+                      line.command);
+}
+
+int ScriptRunner::launch(int lineNumber) {
+    auto clock = engine::FixedClock::atLocal(start_);
+    clock_ = clock.get();
+    launchMs_ = clock->millisecondsSinceEpoch();
+    engine::Clock::setInstance(std::move(clock));
+    updateClock();
+    engine::Random::instance().seed(seed_);
+    engine::AudioEngine::setInstance(std::make_unique<engine::RecordingAudioEngine>());
+
+    engine::Director& director = engine::Director::instance();
+    director.setFrameSize({static_cast<float>(width_), static_cast<float>(height_)});
+    if (options_.gl) {
+        gl_ = engine::EglContext::create(width_, height_, &glError_);
+        if (gl_) {
+            auto renderer = engine::Renderer::createGles2(&glError_);
+            if (renderer)
+                director.setRenderer(std::move(renderer));
+            else
+                gl_.reset();
+        }
+        if (!gl_) err_ << "salon: no OpenGL ES context (" << glError_ << "); drawing nothing\n";
+    } else {
+        glError_ = "the runner was started without GL";
+    }
+
+    Outside::setHost(host_);
+    Outside::setAds(sdk_);
+    launched_ = true;
+
+    salonNativeEntryPoint();
+    engine::Application* app = engine::Application::instance();
+    if (!app || !app->applicationDidFinishLaunching()) {
+        fault(lineNumber) << "the game did not launch\n";
+        return kRuntimeFailure;
+    }
+    sdk_->advanceTo(0);
+    return kDone;
+}
+
+void ScriptRunner::updateClock() {
+    if (!clock_) return;
+    // From the frame count, so that many short waits do not drift.
+    clock_->setMilliseconds(launchMs_ + std::llround(static_cast<double>(frames_) * 1000.0 * kFrame) +
+                            extraMs_);
+}
+
+void ScriptRunner::stepFrame() {
+    engine::Director& director = engine::Director::instance();
+    if (stopped_ || director.isEnded()) return;
+    ++frames_;
+    updateClock();
+    director.stepFrame(kFrame);
+    // SDK reports due by the end of this frame arrive before the next one, on
+    // the engine's thread, as the host delivers them.
+    sdk_->advanceTo(static_cast<double>(frames_) * kFrame);
+}
+
+void ScriptRunner::stepFrames(long long count) {
+    for (long long i = 0; i < count && !stopped_ && !engine::Director::instance().isEnded(); ++i)
+        stepFrame();
+}
+
+void ScriptRunner::queueTouch(int phase, const engine::Vec2& at) {
+    engine::Director& director = engine::Director::instance();
+    engine::Vec2 pixels = director.convertToUI(at);
+    auto& events = director.getEventDispatcher();
+    if (phase == 0)
+        events.queue(engine::TouchBegan{0, pixels});
+    else if (phase == 1)
+        events.queue(engine::TouchMoved{0, pixels});
+    else
+        events.queue(engine::TouchEnded{0, pixels});
+    stepFrame();
+}
+
+int ScriptRunner::drag(const DragCommand& d) {
+    const long long total = std::llround(d.seconds / kFrame);
+    queueTouch(0, d.from);
+    for (int s = 1; s <= d.steps; ++s) {
+        // Each move is delivered one frame after it is queued; the frames in
+        // between make up the rest of the drag's time.
+        long long before = std::llround(static_cast<double>(total) * (s - 1) / d.steps);
+        long long upTo = std::llround(static_cast<double>(total) * s / d.steps);
+        stepFrames(std::max(0LL, upTo - before - 1));
+        float f = static_cast<float>(s) / static_cast<float>(d.steps);
+        queueTouch(1, d.from + (d.to - d.from) * f);
+    }
+    queueTouch(2, d.to);
+    return kDone;
+}
+
+int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
+    if (!gl_) {
+        fault(lineNumber) << "cannot take a screenshot without GL: " << glError_ << "\n";
+        return kRuntimeFailure;
+    }
+    std::string path =
+        (std::filesystem::path(options_.shotsDir.empty() ? "." : options_.shotsDir) / s.file).string();
+    std::string why;
+    if (!Screenshot::save(engine::Director::instance().renderer(), path, &why)) {
+        fault(lineNumber) << why << "\n";
+        return kRuntimeFailure;
+    }
+    out_ << "screenshot " << path << "\n";
+    return kDone;
+}
+
+int ScriptRunner::expectScene(const ExpectSceneCommand& e, int lineNumber) {
+    engine::Scene* scene = engine::Director::instance().getRunningScene();
+    std::string running = scene ? scene->getTraceName() : "(no scene)";
+    if (running == e.name) return kDone;
+    fault(lineNumber) << "expected scene " << e.name << ", running is " << running << "\n";
+    return kExpectFailed;
+}
+
+} // namespace salon::headless
