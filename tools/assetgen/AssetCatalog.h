@@ -22,7 +22,7 @@ struct AssetFile {
     Bytes bytes;
 };
 
-enum class AssetKind { Picture, SpriteSheet, Particle, Sound };
+enum class AssetKind { Picture, SpriteSheet, Particle, Sound, Font };
 
 struct AssetJob {
     std::string scene;

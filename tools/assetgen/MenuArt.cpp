@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace assetgen {
 namespace {
@@ -58,7 +60,7 @@ constexpr double kMapW = kScreenW, kMapPiece = kScreenH;
 void drawMap(const P& p) {
     const Point c = p.centre();
     p.rect(c.x - kMapW / 2 - 2, c.y - kMapPiece / 2 - 2, kMapW + 4, kMapPiece + 4);
-    p.fillVertical(hex(0xA5D6A7), hex(0xC5E1A5), c.y - kMapPiece / 2, c.y + kMapPiece / 2);
+    p.fill(hex(0xB5DCA6)); // one flat meadow colour, so the pieces join without a seam
     // Height bands with a different tint per activity region.
     for (int band = -1; band < 9; ++band) {
         p.rect(0, band * 520.0, kMapW, 260);
@@ -189,8 +191,17 @@ void common(AssetCatalog& cat) {
                 [](P& p) { p.paintAll(palette::black.withAlpha(0.6)); });
 }
 
+// The counter's font: the label face the generator draws with, under the
+// name the game loads.
+std::vector<AssetFile> counterFont() {
+    std::ifstream in(SALON_LABEL_FONT, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return {{"ARCO for OSX.otf", std::move(bytes)}};
+}
+
 void startup(AssetCatalog& cat) {
     cat.scene("StartupLoading");
+    cat.add("ARCO for OSX.otf", AssetKind::Font, counterFont);
     cat.picture("bg_quorvel.png", 700, 1000, [](P& p) {
         Ui::background(p, hex(0xF8BBD0), hex(0xCE93D8), 1);
         for (int i = 0; i < 6; ++i) {

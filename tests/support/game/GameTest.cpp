@@ -45,6 +45,7 @@ void GameTest::dropProcessObjects() {
 
 bool GameTest::launch(engine::Size windowPixels) {
     director().setFrameSize(windowPixels);
+    beforeLaunch();
     salonNativeEntryPoint();
     return GameApp::owned() && GameApp::owned()->applicationDidFinishLaunching();
 }

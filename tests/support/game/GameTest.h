@@ -25,6 +25,10 @@ protected:
     // and launches again on the same settings file.
     bool relaunch(engine::Size windowPixels = {1080, 1920});
 
+    // Runs at the start of every launch, after the process objects of an
+    // earlier launch are gone (a fixture registers its first scene here).
+    virtual void beforeLaunch() {}
+
     // Every "host.call" of the trace to the target ("host" or "ads"), as
     // method names in order.
     [[nodiscard]] std::vector<std::string> tracedCalls(std::string_view target) const;

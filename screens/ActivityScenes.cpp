@@ -1,0 +1,56 @@
+#include "screens/ActivityScenes.h"
+
+#include "screens/InterimActivity.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <string>
+
+namespace salon {
+
+namespace {
+
+// An activity that reports its name as the screen and logs "<name>Start"
+// and "<name>End".
+engine::RefPtr<engine::Scene> interim(const std::string& name) {
+    return InterimActivity::createScene({name, name, name + "Start", name + "End", true, nullptr});
+}
+
+} // namespace
+
+engine::RefPtr<engine::Scene> createHairStyleScene() {
+    return interim("HairStyle");
+}
+
+engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
+    switch (whichLevel) {
+    case 1:
+        return interim("HairSpa");
+    case 2:
+        return interim("HairTretment");
+    case 3:
+        return InterimActivity::createScene(
+            {"HairSelection", "HairSelectionScreen", "HairSelectionScreen", "", false, createHairStyleScene});
+    case 4:
+        return interim("NailView");
+    case 5:
+        return interim("MakeupView");
+    case 6:
+        return interim("Dressup");
+    case 7:
+        return InterimActivity::createScene(
+            {"PhotoShootView", "PhotoShootView", "PhotoShootViewStart", "", true, nullptr});
+    default:
+        return nullptr;
+    }
+}
+
+bool openActivity(int whichLevel) {
+    auto scene = createActivityScene(whichLevel);
+    if (!scene) return false;
+    engine::Director::instance().replaceScene(scene);
+    return true;
+}
+
+} // namespace salon
