@@ -4,6 +4,8 @@
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/UserDefault.h"
 
@@ -32,6 +34,10 @@ void SceneTest::SetUp() {
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     FileUtils::instance().setWritablePath(folder_);
+#ifdef SALON_ASSET_DIR
+    FileUtils::instance().addSearchPath(SALON_ASSET_DIR);
+#endif
+    releaseCachedPictures();
 
     Director::reset();
     Director::instance().setFrameSize({1080, 1920});
@@ -41,6 +47,7 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
     Director::reset();
+    releaseCachedPictures();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     AudioEngine::setInstance(nullptr);
@@ -51,6 +58,13 @@ void SceneTest::TearDown() {
     }
     Trace::detach(&sink_);
     Trace::setTime(0);
+}
+
+// Textures and frames are shared objects; a test must neither see the pictures
+// of the one before nor count them as live objects.
+void SceneTest::releaseCachedPictures() {
+    SpriteFrameCache::instance().removeSpriteFrames();
+    TextureCache::instance().removeAllTextures();
 }
 
 void SceneTest::advance(double seconds) {

@@ -80,6 +80,7 @@ protected:
 
 private:
     void queueTouch(int phase, const Vec2& at, int id);
+    void releaseCachedPictures();
 
     MemoryTraceSink sink_;
     RecordingAudioEngine* audio_ = nullptr;
