@@ -9,7 +9,6 @@
 #include "platform/desktop/SdlAudioEngine.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/headless/RunnerFolders.h"
-#include "platform/headless/Screenshot.h"
 
 #include "engine/app/Application.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -254,10 +253,9 @@ int Session::run() {
         director.stepFrame(dt);
 
         if (capture_ && frames == line_.screenshotAfter->first) {
-            std::string why;
             const std::string& file = line_.screenshotAfter->second;
-            if (!headless::Screenshot::save(director.renderer(), file, &why)) {
-                std::cerr << "salon: " << why << "\n";
+            if (!director.renderer().saveFramebufferPng(file)) {
+                std::cerr << "salon: cannot save the screenshot " << file << "\n";
                 return 3;
             }
             std::cout << "screenshot " << file << "\n";

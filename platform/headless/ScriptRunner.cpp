@@ -4,7 +4,6 @@
 #include "bridge/NativeCallbacks.h"
 #include "bridge/Outside.h"
 #include "platform/headless/NativeMethodTable.h"
-#include "platform/headless/Screenshot.h"
 
 #include "engine/app/Application.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -203,8 +202,8 @@ int ScriptRunner::launch(int lineNumber) {
 void ScriptRunner::updateClock() {
     if (!clock_) return;
     // From the frame count, so that many short waits do not drift.
-    clock_->setMilliseconds(launchMs_ + std::llround(static_cast<double>(frames_) * 1000.0 * kFrame) +
-                            extraMs_);
+    clock_->setMilliseconds(
+        launchMs_ + std::llround(static_cast<double>(frames_) * 1000.0 / kFramesPerSecond) + extraMs_);
 }
 
 void ScriptRunner::stepFrame() {
@@ -215,7 +214,7 @@ void ScriptRunner::stepFrame() {
     director.stepFrame(kFrame);
     // SDK reports due by the end of this frame arrive before the next one, on
     // the engine's thread, as the host delivers them.
-    sdk_->advanceTo(static_cast<double>(frames_) * kFrame);
+    sdk_->advanceTo(static_cast<double>(frames_) / kFramesPerSecond);
 }
 
 void ScriptRunner::stepFrames(long long count) {
@@ -257,11 +256,12 @@ int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
         fault(lineNumber) << "cannot take a screenshot without GL: " << glError_ << "\n";
         return kRuntimeFailure;
     }
-    std::string path =
-        (std::filesystem::path(options_.shotsDir.empty() ? "." : options_.shotsDir) / s.file).string();
-    std::string why;
-    if (!Screenshot::save(engine::Director::instance().renderer(), path, &why)) {
-        fault(lineNumber) << why << "\n";
+    std::filesystem::path folder = options_.shotsDir.empty() ? "." : options_.shotsDir;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string path = (folder / s.file).string();
+    if (!engine::Director::instance().renderer().saveFramebufferPng(path)) {
+        fault(lineNumber) << "cannot save the screenshot " << path << "\n";
         return kRuntimeFailure;
     }
     out_ << "screenshot " << path << "\n";

@@ -35,7 +35,8 @@ public:
     static constexpr int kExpectFailed = 1;
     static constexpr int kBadScript = 2;
     static constexpr int kRuntimeFailure = 3;
-    static constexpr double kFrame = 1.0 / 60.0;
+    static constexpr double kFramesPerSecond = 60.0;
+    static constexpr double kFrame = 1.0 / kFramesPerSecond;
 
     struct Options {
         std::string scriptName = "script"; // in messages: "<scriptName>:<line>: ..."

@@ -220,5 +220,31 @@ TEST(ScriptRuns, WithoutADisplayTheDesktopPlaysTheDemoAndSaysWhereItsOutputWent)
     EXPECT_FALSE(traceOf(*trace, "scene").empty());
 }
 
+TEST(ScriptRuns, DesktopCaptureMatchesTheHeadlessScreenshotOfTheSameMoment) {
+#ifndef SALON_TEST_DESKTOP
+    GTEST_SKIP() << "salon was built without the desktop window";
+#endif
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempFolder dir;
+    RunResult window =
+        runSalon({"--size", "270x480", "--screenshot-after", "45", dir / "window.png", "--data", dir / "d1"},
+                 {}, {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
+    ASSERT_EQ(window.exitCode, 0) << window.out << window.err;
+    std::string script = dir / "same.salon";
+    writeText(script, "window 270 480\nlaunch\nwait 0.75\nscreenshot headless.png\n");
+    ScriptRun headless = runScript(script, dir, dir / "d2");
+    ASSERT_EQ(headless.result.exitCode, 0) << headless.result.err;
+
+    auto a = readPng(dir / "window.png"), b = readPng(dir / "shots/headless.png");
+    ASSERT_TRUE(a.has_value());
+    ASSERT_TRUE(b.has_value());
+    ASSERT_EQ(a->width, b->width);
+    ASSERT_EQ(a->height, b->height);
+    int worst = 0;
+    for (std::size_t i = 0; i < a->pixels.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(a->pixels[i] - b->pixels[i]));
+    EXPECT_LE(worst, 8);
+}
+
 } // namespace
 } // namespace salon::headless::test

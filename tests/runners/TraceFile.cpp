@@ -169,11 +169,14 @@ std::optional<std::vector<engine::TraceRecord>> readTrace(const std::string& pat
     return out;
 }
 
-RunResult runSalon(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+RunResult runSalon(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::vector<std::string>& launcher) {
     TempFolder capture;
     std::string cmd = "env";
     for (const auto& e : env)
         cmd += e.starts_with("-") ? " -u " + quoted(e.substr(1)) : " " + quoted(e);
+    for (const auto& l : launcher)
+        cmd += " " + quoted(l);
     cmd += " " + quoted(std::string(SALON_BINARY_DIR) + "/salon");
     for (const auto& a : args)
         cmd += " " + quoted(a);

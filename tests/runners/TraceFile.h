@@ -24,9 +24,11 @@ struct RunResult {
 };
 
 // Runs `salon` (the one built next to the tests) with the given arguments
-// and environment assignments ("NAME=value", or "-NAME" to unset), capturing
-// its output.
-RunResult runSalon(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// and environment assignments ("NAME=value", or "-NAME" to unset), through
+// `launcher` (a command and its arguments, e.g. xvfb-run) when given,
+// capturing its output.
+RunResult runSalon(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                   const std::vector<std::string>& launcher = {});
 
 // A fresh empty folder under the temporary directory, removed with the object.
 class TempFolder {
