@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -461,9 +462,16 @@ TEST(AssetSet, EveryNameTheScenesFormExistsAndLoads) {
     EXPECT_GT(seen.size(), 1400u);
 }
 
-TEST(AssetSet, NoFontsAreShipped) {
-    EXPECT_FALSE(fs::exists(path("ARCO for OSX.otf")));
-    EXPECT_FALSE(fs::exists(path("GROBOLD.ttf")));
+// Fonts the set carries (the counter font, under the name the game loads)
+// are real font files, not empty stand-ins.
+TEST(AssetSet, ShippedFontsAreFontFiles) {
+    for (const char* name : {"ARCO for OSX.otf", "GROBOLD.ttf"}) {
+        if (!fs::exists(path(name))) continue;
+        const auto bytes = readFile(path(name));
+        ASSERT_TRUE(bytes && bytes->size() > 1000) << name;
+        const std::string magic(bytes->begin(), bytes->begin() + 4);
+        EXPECT_TRUE(magic == std::string("\0\1\0\0", 4) || magic == "OTTO" || magic == "true") << name;
+    }
 }
 
 // Layers that the scenes stack at one position are drawn on one canvas.
@@ -491,6 +499,9 @@ TEST(AssetSet, StackedLayersShareTheirCanvas) {
          {"HairSpaPenalTool_9_1.png", "HairSpaPenalTool_9_2.png", "HairSpaPenalTool_9_3.png"}},
         {"HairSelectionIcon_1.png", {"Lock_BlackPart.png"}},
     };
+    // The long hair hangs from (310, 1126) in one scene and is centred on
+    // (310, 720) in another: only a canvas 812 high puts both in one place.
+    EXPECT_EQ(picture("HairTretmentComb_Hair_3.png").height, 2 * (1126 - 720));
     for (const auto& g : groups) {
         const Picture a = picture(g.first);
         for (const auto& other : g.others) {
@@ -668,6 +679,14 @@ TEST(AssetSet, SpriteSheetFramesLieInsideTheirAtlas) {
             EXPECT_LE(rect[1] + h, atlas.height);
             EXPECT_LE(rect[2], source[0]);
             EXPECT_LE(rect[3], source[1]);
+            if (!v3) {
+                // The offset is the trimmed centre's shift from the source centre, y up.
+                const auto colour = geometry(frame->get("sourceColorRect")->text);
+                const auto offset = geometry(frame->get("offset")->text);
+                ASSERT_EQ(colour.size(), 4u);
+                EXPECT_DOUBLE_EQ(offset[0], colour[0] + colour[2] / 2 - source[0] / 2);
+                EXPECT_DOUBLE_EQ(offset[1], source[1] / 2 - (colour[1] + colour[3] / 2));
+            }
         }
     }
     EXPECT_GE(rotated, 1);
@@ -713,6 +732,17 @@ TEST(AssetSet, BackgroundMusicIsAnExactLoop) {
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->rate, 44100);
     EXPECT_EQ(sound->samples, 282240);
+}
+
+TEST(AssetSet, GeneratorLeavesForeignFilesAlone) {
+    const fs::path dir = fs::path(SALON_BINARY_DIR) / "assetgen-foreign";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "keep.txt") << "not an asset";
+    ASSERT_EQ(std::system((std::string(SALON_ASSETGEN) + " --out '" + dir.string() + "'").c_str()), 0);
+    EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+    EXPECT_TRUE(fs::exists(dir / "DOT.png"));
+    fs::remove_all(dir);
 }
 
 TEST(AssetSet, GeneratorIsDeterministic) {

@@ -58,12 +58,15 @@ public:
     [[nodiscard]] bool has(const std::string& name) const { return names_.count(name) != 0; }
     [[nodiscard]] const std::vector<AssetJob>& jobs() const { return jobs_; }
 
-    // Writes every file into `dir` (created if needed) and removes files
-    // there that the set no longer contains. Returns false with a message on error.
+    // Writes every file into `dir` (created if needed). In a folder of its own
+    // (new, empty or marked by an earlier run) it also removes files the set
+    // no longer contains. Returns false with a message on error.
     bool generate(const std::filesystem::path& dir, int threads, std::string* error) const;
     // Runs the makers of one scene's pictures (for the contact sheets).
     [[nodiscard]] std::vector<AssetFile> scenePictures(const std::string& scene) const;
     [[nodiscard]] std::vector<std::string> scenes() const;
+    // The bytes of one named file (running its maker), empty if unknown.
+    [[nodiscard]] Bytes make(const std::string& name) const;
 
 private:
     std::string scene_ = "Common";

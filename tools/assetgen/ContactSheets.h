@@ -1,5 +1,6 @@
 // Overview sheets of the generated set: one PNG per scene showing each of its
-// pictures scaled into a grid cell on a checkerboard, with its file name.
+// pictures scaled into a grid cell on a checkerboard, with its file name;
+// plus previews that stack a scene's layers where the scene places them.
 #pragma once
 
 #include "tools/assetgen/AssetCatalog.h"

@@ -101,12 +101,12 @@ void makeupScene(AssetCatalog& cat) {
     // Hair in front view, by style and colour; the front fringe only for styles 4 and 5.
     for (int s = 1; s <= 6; ++s) {
         for (int col = 1; col <= 7; ++col) {
-            cat.picture(fmt("MakeupHairColor_%d_%d.png", s, col), 560, 760, 254, 630, [s, col, f](P& p) {
+            cat.picture(fmt("MakeupHairColor_%d_%d.png", s, col), 580, 820, 254, 630, [s, col, f](P& p) {
                 HairLook::drawFront(p, s, hairColour(col), f, HairFront::Full);
             });
             if (s == 4 || s == 5) {
                 cat.picture(
-                    fmt("MakeupHairColorF_%d_%d.png", s, col), 560, 760, 254, 630,
+                    fmt("MakeupHairColorF_%d_%d.png", s, col), 580, 820, 254, 630,
                     [col, f](P& p) { HairLook::drawFront(p, 4, hairColour(col), f, HairFront::Bangs); },
                     Labelling{true, 1});
             }

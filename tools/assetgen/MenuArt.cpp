@@ -247,7 +247,7 @@ void mainScreen(AssetCatalog& cat) {
     cat.scene("MainScreen");
     screenBackground(cat, "MainScreenBackground.png", hex(0x90CAF9), hex(0xF8BBD0), 2);
     cat.picture("MainScreenChacrter.png", 380, 540,
-                [](P& p) { p.inset(516, 1290, 190, 250, 0.78, [&] { DressArt::drawGirl(p, 1, 0, 1, 0); }); });
+                [](P& p) { p.inset(516, 1250, 190, 220, 0.7, [&] { DressArt::drawGirl(p, 1, 0, 1, 0); }); });
     cat.picture("MainScreenTitle.png", 400, 260, [](P& p) {
         p.roundRect(200, 130, 380, 220, 50);
         p.fillOutlined(palette::pink, 8, palette::white);
