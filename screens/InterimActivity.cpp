@@ -4,12 +4,12 @@
 #include "app/GameState.h"
 #include "bridge/Analytics.h"
 #include "bridge/Pellora.h"
-#include "screens/GirlSelection.h"
-#include "screens/Loding_Screen.h"
+#include "frame/SettingPanel.h"
 #include "screens/ScreenLayout.h"
 
 #include "engine/input/Touch.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -34,10 +34,15 @@ bool InterimActivity::init() {
     auto backdrop = engine::LayerColor::create({236, 214, 226, 255}, win.width, win.height);
     backdrop->setName(activity_.name + "Backdrop");
     addChild(backdrop, -1);
+    layout::addLabel(this, activity_.name, "ARCO for OSX.otf", 64, layout::view(320, 620), {120, 40, 140}, 3);
+    layout::addLabel(this, "tap to finish", "ARCO for OSX.otf", 36, layout::view(320, 520), {120, 40, 140},
+                     2);
 
     addActivityPanel();
     viewScale(this);
-    layout::listenTouches(this, [this](engine::Touch*) { onTap(); });
+    layout::listenTouches(this, [this](engine::Touch* touch) {
+        if (!onPanel(touch->getLocation())) onTap();
+    });
     layout::enableTouches(true);
     return true;
 }
@@ -55,23 +60,32 @@ void InterimActivity::onTap() {
     completeThroughPanel();
 }
 
-// --- activity panel seam -------------------------------------------------
-// The activity panel is not part of the game yet. Until it is, the interim
-// scene has none, and completing it does what the panel's next (or, in the
-// photo shoot, done) button would: count the activity as completed, then open
-// the loading screen with the next activity number, or the girl selection
-// after the last activity.
+void InterimActivity::addActivityPanel() {
+    auto panel = SettingPanel::create();
+    panel_ = panel.get();
+    addChild(panel, 20);
+}
 
-void InterimActivity::addActivityPanel() {}
-
+// The photo shoot ends with the panel's done button (which completes it);
+// every other activity completes at once and flies the next button in.
 void InterimActivity::completeThroughPanel() {
-    if (WhichLevel == LevelCount) ++LevelCount;
-    if (WhichLevel >= 7) {
-        engine::Director::instance().replaceScene(GirlSelection::createScene());
-        return;
+    if (activity_.name == "PhotoShootView")
+        panel_->EnableNextButton();
+    else
+        panel_->ViewComplete();
+}
+
+bool InterimActivity::onPanel(const engine::Vec2& world) const {
+    for (const engine::Node* button : {static_cast<const engine::Node*>(panel_->settingsToggle()),
+                                       static_cast<const engine::Node*>(panel_->homeButton()),
+                                       static_cast<const engine::Node*>(panel_->musicButton()),
+                                       static_cast<const engine::Node*>(panel_->nextButton()),
+                                       static_cast<const engine::Node*>(panel_->doneButton())}) {
+        if (button && button->getParent() &&
+            button->containsPoint(button->getParent()->convertToNodeSpace(world)))
+            return true;
     }
-    ++WhichLevel;
-    engine::Director::instance().replaceScene(Loding_Screen::createScene());
+    return false;
 }
 
 } // namespace salon

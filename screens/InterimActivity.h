@@ -2,8 +2,9 @@
 // named after the activity's class, with a caption, the activity panel and
 // the calls every activity makes at creation (analytics screen and start
 // event, `ExitName` / `NextName`, top banner, banner fit). A tap anywhere
-// outside the panel finishes it: the activity counts as completed, or, for a
-// stage that leads to another scene (the hairstyle choice), that scene opens.
+// but on the panel's buttons finishes it: the panel is told the activity is
+// complete (its next or done button then leads on), or, for a stage that
+// leads to another scene (the hairstyle choice), that scene opens.
 #pragma once
 
 #include "engine/scene/Layer.h"
@@ -16,6 +17,8 @@ class Scene;
 }
 
 namespace salon {
+
+class SettingPanel;
 
 class InterimActivity : public engine::Layer {
 public:
@@ -34,8 +37,7 @@ public:
 
     [[nodiscard]] const Activity& activity() const { return activity_; }
     [[nodiscard]] bool isCompleted() const { return completed_; }
-    // The activity panel, or null while the panel is left out.
-    [[nodiscard]] engine::Node* panel() const { return panel_; }
+    [[nodiscard]] SettingPanel* panel() const { return panel_; }
 
     explicit InterimActivity(Activity activity) : activity_(std::move(activity)) {}
 
@@ -44,12 +46,13 @@ protected:
 
 private:
     void onTap();
-    // The two seams to the activity panel; see the definitions.
     void addActivityPanel();
     void completeThroughPanel();
+    // Whether a point (world space) lies on one of the panel's buttons.
+    [[nodiscard]] bool onPanel(const engine::Vec2& world) const;
 
     Activity activity_;
-    engine::Node* panel_ = nullptr;
+    SettingPanel* panel_ = nullptr;
     bool completed_ = false;
 };
 

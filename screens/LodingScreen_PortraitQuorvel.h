@@ -21,7 +21,8 @@ namespace salon {
 class LodingScreen_PortraitQuorvel : public engine::Layer {
 public:
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
-    // Makes this screen the one the application runs at launch.
+    // Makes this screen the one the application runs at launch (part of
+    // registerScreens(), which also hooks the other flow screens in).
     static void registerAsFirstScene();
 
     bool init() override;

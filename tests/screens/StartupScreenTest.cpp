@@ -1,5 +1,6 @@
 #include "screens/LodingScreen_PortraitQuorvel.h"
 #include "screens/MainScreen.h"
+#include "screens/ScreenFlow.h"
 #include "tests/screens/ScreenTest.h"
 
 #include "app/SettingsKeys.h"
@@ -11,7 +12,7 @@ namespace {
 
 class StartupScreenTest : public ScreenTest {
 protected:
-    void beforeLaunch() override { LodingScreen_PortraitQuorvel::registerAsFirstScene(); }
+    void beforeLaunch() override { registerScreens(); }
 };
 
 TEST_F(StartupScreenTest, IsTheFirstSceneAndIgnoresTouches) {

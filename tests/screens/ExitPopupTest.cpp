@@ -1,0 +1,119 @@
+#include "screens/ActivityScenes.h"
+#include "screens/Exit_PopUp_Ad_View.h"
+#include "screens/InterimActivity.h"
+#include "screens/ScreenFlow.h"
+#include "tests/screens/ScreenTest.h"
+
+#include "frame/SettingPanel.h"
+
+#include "engine/nodes/Button.h"
+
+namespace salon::test {
+namespace {
+
+class ExitPopupTest : public ScreenTest {
+protected:
+    void beforeLaunch() override { registerScreens(); }
+
+    // An activity with the popup opened over it the way its panel opens it.
+    Exit_PopUp_Ad_View* openOver(const engine::RefPtr<engine::Scene>& activity) {
+        show(activity);
+        activity_ = screen<InterimActivity>();
+        if (!activity_) return nullptr;
+        advance(2.0);
+        ads().clear();
+        director().getEventDispatcher().setEnabled(false);
+        director().pause();
+        audio().pauseAllEffects();
+        auto popup = Exit_PopUp_Ad_View::create();
+        activity_->panel()->addChild(popup, 100);
+        step();
+        return popup.get();
+    }
+
+    InterimActivity* activity_ = nullptr;
+};
+
+TEST_F(ExitPopupTest, OpensOverTheActivityAndTakesTheTouchesOnIt) {
+    ASSERT_TRUE(launch());
+    WhichLevel = 1;
+    Exit_PopUp_Ad_View* popup = openOver(createActivityScene(1));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(countTrace("asset.missing"), 0u);
+    EXPECT_EQ(open_check, 1);
+    EXPECT_TRUE(touchesEnabled());
+    EXPECT_EQ(adsCalls("hideBanner"), 1u);
+    ASSERT_EQ(adsCalls("showRectangleBanner"), 1u);
+    EXPECT_EQ(ads().last("showRectangleBanner")->args, std::vector<int>{1});
+
+    tap({40, 700});
+    advance(0.5);
+    EXPECT_FALSE(activity_->isCompleted()) << "the backdrop keeps the touch from the activity";
+    EXPECT_EQ(screen<InterimActivity>(), activity_);
+}
+
+// Yes leaves to the map with the activity's exit event, or from the hair
+// styling stage to the hairstyle choice without one.
+TEST_F(ExitPopupTest, YesLeavesTheActivity) {
+    struct Case {
+        int whichLevel;
+        engine::RefPtr<engine::Scene> (*activity)();
+        const char* exitEvent;
+        const char* leadsTo;
+    };
+    for (const Case& c : {Case{1, [] { return createActivityScene(1); }, "HairSpaExit", "LevelScreen"},
+                          Case{6, [] { return createActivityScene(6); }, "DressupExit", "LevelScreen"},
+                          Case{3, createHairStyleScene, "HairStyleExit", "HairSelection"}}) {
+        SCOPED_TRACE(c.whichLevel);
+        ASSERT_TRUE(relaunch());
+        WhichLevel = c.whichLevel;
+        Exit_PopUp_Ad_View* popup = openOver(c.activity());
+        ASSERT_NE(popup, nullptr);
+        tapNode(popup->yesButton());
+        EXPECT_EQ(open_check, 0);
+        EXPECT_FALSE(director().isPaused());
+        EXPECT_FALSE(audio().effectsPaused());
+        EXPECT_EQ(adsCalls("interstitialAd"), 1u);
+        EXPECT_EQ(adsCalls("rectangleBannerHide"), 1u);
+        step();
+        EXPECT_EQ(sceneName(), c.leadsTo);
+        EXPECT_EQ(events(c.exitEvent), c.whichLevel == 3 ? 0u : 1u);
+    }
+}
+
+TEST_F(ExitPopupTest, NoPutsTheActivityBackAndAllowsASecondPopup) {
+    ASSERT_TRUE(launch());
+    WhichLevel = 2;
+    Exit_PopUp_Ad_View* popup = openOver(createActivityScene(2));
+    ASSERT_NE(popup, nullptr);
+    tapNode(popup->noButton());
+    EXPECT_EQ(open_check, 0);
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_FALSE(audio().effectsPaused());
+    EXPECT_EQ(adsCalls("bannerAdTop"), 1u);
+    EXPECT_EQ(adsCalls("rectangleBannerHide"), 1u);
+    EXPECT_EQ(adsCalls("interstitialAd"), 0u);
+    for (const engine::Node* element : {static_cast<const engine::Node*>(popup->yesButton()),
+                                        static_cast<const engine::Node*>(popup->noButton()),
+                                        static_cast<const engine::Node*>(popup->moreButton()),
+                                        static_cast<const engine::Node*>(popup->message())})
+        EXPECT_EQ(element->getPosition(), engine::Vec2(10000, 10000));
+    advance(1.0);
+    EXPECT_EQ(screen<InterimActivity>(), activity_);
+    EXPECT_FALSE(activity_->isCompleted());
+    EXPECT_EQ(events("HairTretmentExit"), 0u);
+
+    auto second = Exit_PopUp_Ad_View::create();
+    activity_->panel()->addChild(second, 100);
+    EXPECT_EQ(open_check, 1);
+    step();
+    tapNode(second->moreButton());
+    EXPECT_EQ(adsCalls("moreApps"), 1u);
+    tapNode(second->yesButton());
+    step();
+    EXPECT_EQ(sceneName(), "LevelScreen");
+    EXPECT_EQ(events("HairTretmentExit"), 1u);
+}
+
+} // namespace
+} // namespace salon::test

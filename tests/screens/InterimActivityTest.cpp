@@ -1,0 +1,88 @@
+#include "screens/InterimActivity.h"
+#include "screens/ActivityScenes.h"
+#include "screens/GirlSelection.h"
+#include "screens/Loding_Screen.h"
+#include "screens/ScreenFlow.h"
+#include "tests/screens/ScreenTest.h"
+
+#include "frame/SettingPanel.h"
+
+namespace salon::test {
+namespace {
+
+class InterimActivityTest : public ScreenTest {
+protected:
+    void beforeLaunch() override { registerScreens(); }
+
+    InterimActivity* open(int whichLevel, int levelCount) {
+        EXPECT_TRUE(launch());
+        WhichLevel = whichLevel;
+        LevelCount = levelCount;
+        show(createActivityScene(whichLevel));
+        advance(2.0);
+        return screen<InterimActivity>();
+    }
+};
+
+TEST_F(InterimActivityTest, EveryActivityNumberHasItsScene) {
+    ASSERT_TRUE(launch());
+    const char* names[] = {"HairSpa",    "HairTretment", "HairSelection", "NailView",
+                           "MakeupView", "Dressup",      "PhotoShootView"};
+    for (int level = 1; level <= 7; ++level) {
+        show(createActivityScene(level));
+        EXPECT_EQ(sceneName(), names[level - 1]);
+        ASSERT_NE(screen<InterimActivity>(), nullptr);
+        EXPECT_NE(screen<InterimActivity>()->panel(), nullptr);
+    }
+    EXPECT_EQ(ExitName, "PhotoShootViewExit");
+    EXPECT_EQ(NextName, "PhotoShootViewNext");
+    for (int outside : {0, 8, -1})
+        EXPECT_EQ(createActivityScene(outside), nullptr);
+}
+
+TEST_F(InterimActivityTest, ATapCompletesThroughThePanelAndNextLeadsOn) {
+    InterimActivity* spa = open(1, 1);
+    ASSERT_NE(spa, nullptr);
+    EXPECT_EQ(events("HairSpaStart"), 1u);
+    tapNode(spa->panel()->settingsToggle());
+    EXPECT_FALSE(spa->isCompleted()) << "a tap on the panel's own buttons is the panel's";
+    advance(1.0);
+    tap({320, 300});
+    EXPECT_TRUE(spa->isCompleted());
+    EXPECT_EQ(events("HairSpaEnd"), 1u);
+    EXPECT_EQ(LevelCount, 2);
+    advance(2.0);
+    tapNode(spa->panel()->nextButton());
+    advance(1.5);
+    EXPECT_NE(screen<Loding_Screen>(), nullptr);
+    EXPECT_EQ(WhichLevel, 2);
+}
+
+TEST_F(InterimActivityTest, CompletingAnOlderActivityKeepsTheProgress) {
+    InterimActivity* treatment = open(2, 4);
+    tap({320, 300});
+    EXPECT_TRUE(treatment->isCompleted());
+    EXPECT_EQ(LevelCount, 4);
+}
+
+TEST_F(InterimActivityTest, TheHairstyleChoiceOpensTheStylingStage) {
+    InterimActivity* choice = open(3, 3);
+    tap({320, 300});
+    step();
+    EXPECT_EQ(sceneName(), "HairStyle");
+    EXPECT_FALSE(choice == screen<InterimActivity>());
+    EXPECT_EQ(ExitName, "HairStyleExit");
+}
+
+TEST_F(InterimActivityTest, ThePhotoShootEndsAtTheGirlSelection) {
+    InterimActivity* shoot = open(7, 7);
+    tap({320, 300});
+    advance(2.0);
+    tapNode(shoot->panel()->doneButton());
+    advance(1.5);
+    EXPECT_NE(screen<GirlSelection>(), nullptr);
+    EXPECT_EQ(LevelCount, 1);
+}
+
+} // namespace
+} // namespace salon::test
