@@ -725,6 +725,26 @@ TEST(AssetSet, ParticleDefinitionsHaveTheirTextures) {
     EXPECT_GE(embedded, 1);
 }
 
+// Every sound has its own recipe: no two files are the same, and the short
+// effects stay short.
+TEST(AssetSet, SoundsAreDistinctAndShort) {
+    std::set<std::vector<std::uint8_t>> distinct;
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(assetDir())) {
+        const std::string name = e.path().filename().string();
+        if (!endsWith(name, ".mp3")) continue;
+        ++count;
+        distinct.insert(*readFile(e.path().string()));
+        const auto sound = readMp3(e.path().string());
+        ASSERT_TRUE(sound) << name;
+        if (name != "HairGameSound.mp3") {
+            EXPECT_LE(sound->samples, sound->rate * 3) << name;
+        }
+    }
+    EXPECT_EQ(count, 45);
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(count));
+}
+
 // The background track loops without a gap: the decoder, trimming the
 // encoder delay and padding from the LAME header, gets exactly the loop.
 TEST(AssetSet, BackgroundMusicIsAnExactLoop) {
