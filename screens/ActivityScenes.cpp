@@ -1,6 +1,5 @@
 #include "screens/ActivityScenes.h"
 
-#include "hair/HairSpa.h"
 #include "screens/InterimActivity.h"
 
 #include "engine/scene/Director.h"
@@ -27,7 +26,7 @@ engine::RefPtr<engine::Scene> createHairStyleScene() {
 engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
     switch (whichLevel) {
     case 1:
-        return HairSpa::createScene();
+        return interim("HairSpa");
     case 2:
         return interim("HairTretment");
     case 3:
