@@ -9,6 +9,7 @@
 #include "platform/desktop/SdlAudioEngine.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/headless/RunnerFolders.h"
+#include "screens/ScreenFlow.h"
 
 #include "engine/app/Application.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -138,6 +139,7 @@ bool Session::start() {
     director.setOverlay(overlay_.get());
 
     launched_ = true;
+    registerScreens();
     salonNativeEntryPoint();
     engine::Application* app = engine::Application::instance();
     if (!app || !app->applicationDidFinishLaunching()) {

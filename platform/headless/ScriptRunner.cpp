@@ -4,6 +4,7 @@
 #include "bridge/NativeCallbacks.h"
 #include "bridge/Outside.h"
 #include "platform/headless/NativeMethodTable.h"
+#include "screens/ScreenFlow.h"
 
 #include "engine/app/Application.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -189,6 +190,7 @@ int ScriptRunner::launch(int lineNumber) {
     Outside::setAds(sdk_);
     launched_ = true;
 
+    registerScreens();
     salonNativeEntryPoint();
     engine::Application* app = engine::Application::instance();
     if (!app || !app->applicationDidFinishLaunching()) {

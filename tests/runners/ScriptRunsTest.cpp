@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace salon::headless::test {
 namespace {
@@ -125,6 +126,40 @@ TEST(ScriptRuns, SoundSwitchesLifecycleSdkReportAndAppOpenGate) {
     ASSERT_FALSE(scale.empty());
     EXPECT_EQ(scale.back().get("value"), "0.9");
     EXPECT_FALSE(traceOf(t, "log", "text", "set View Scale 0.900000 = 2").empty());
+}
+
+TEST(ScriptRuns, LaunchReachesTheMainScreenWithScreenshotsOfBoth) {
+    TempFolder dir;
+    ScriptRun run = runScript(kScripts + "main_screen.salon", dir, dir / "data");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+
+    auto scenes = traceOf(run.trace, "scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0].get("name"), "LodingScreen_PortraitQuorvel");
+    EXPECT_EQ(scenes[1].get("name"), "MainScreen");
+    // The interstitial is ready from 3 s, found at the 3.5 s query, and the
+    // bar fills fast from there: the main screen comes at about 8.5 s.
+    EXPECT_GT(scenes[1].t, 7.5);
+    EXPECT_LT(scenes[1].t, 9.5);
+    auto appOpen = traceOf(run.trace, "host.call", "method", "AppOpenMethod");
+    ASSERT_EQ(appOpen.size(), 1u);
+    EXPECT_LE(appOpen[0].t, scenes[1].t);
+
+    auto loading = readPng(dir / "shots/loading.png"), main = readPng(dir / "shots/main.png");
+    ASSERT_TRUE(loading.has_value());
+    ASSERT_TRUE(main.has_value());
+    EXPECT_EQ(loading->width, 1080);
+    EXPECT_EQ(loading->height, 1920);
+    // Two different screens were drawn, neither of them blank.
+    auto distinctColours = [](const engine::Image& img) {
+        std::set<std::uint32_t> seen;
+        for (std::size_t i = 0; i + 3 < img.pixels.size() && seen.size() < 100; i += 4 * 97)
+            seen.insert(img.pixels[i] | img.pixels[i + 1] << 8 | img.pixels[i + 2] << 16);
+        return seen.size();
+    };
+    EXPECT_GE(distinctColours(*loading), 20u);
+    EXPECT_GE(distinctColours(*main), 20u);
+    EXPECT_NE(loading->pixels, main->pixels);
 }
 
 TEST(ScriptRuns, ASecondRunWithTheSameDataIsASecondLaunch) {
