@@ -49,7 +49,7 @@ void makeupScene(AssetCatalog& cat) {
     cat.scene("MakeupView");
     cat.picture("Makeup_Bg.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xF8BBD0), hex(0xFFF9C4), 6); });
-    const Face& f = kMakeupFace;
+    constexpr Face f = kMakeupFace;
     cat.picture(
         "MakeupEyeBackPart.png", 300, 110, 242, 792, [f](P& p) { Figures::eyeWhites(p, f); }, kNoLabel);
     for (int g = 1; g <= 3; ++g) {

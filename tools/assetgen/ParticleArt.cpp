@@ -505,7 +505,9 @@ void ParticleArt::add(AssetCatalog& catalog) {
         catalog.picture(
             name, 64, 64, [name](Painter& p) { drawTexture(name, p); }, kNoLabel);
     }
-    for (const auto& [name, emitter] : emitters()) {
+    for (const auto& entry : emitters()) {
+        const std::string name = entry.first;
+        const Emitter emitter = entry.second;
         catalog.add(name, AssetKind::Particle, [name, emitter] {
             const std::string text = definition(emitter);
             return std::vector<AssetFile>{{name, Bytes(text.begin(), text.end())}};
