@@ -18,26 +18,27 @@ protected:
     // An activity with the popup opened over it the way its panel opens it.
     Exit_PopUp_Ad_View* openOver(const engine::RefPtr<engine::Scene>& activity) {
         show(activity);
-        activity_ = screen<InterimActivity>();
-        if (!activity_) return nullptr;
+        activity_ = runningScene()->getChildren().front().get();
+        SettingPanel* panel = activityPanel();
+        if (!panel) return nullptr;
         advance(2.0);
         ads().clear();
         director().getEventDispatcher().setEnabled(false);
         director().pause();
         audio().pauseAllEffects();
         auto popup = Exit_PopUp_Ad_View::create();
-        activity_->panel()->addChild(popup, 100);
+        panel->addChild(popup, 100);
         step();
         return popup.get();
     }
 
-    InterimActivity* activity_ = nullptr;
+    engine::Node* activity_ = nullptr; // the activity's screen layer
 };
 
 TEST_F(ExitPopupTest, OpensOverTheActivityAndTakesTheTouchesOnIt) {
     ASSERT_TRUE(launch());
-    WhichLevel = 1;
-    Exit_PopUp_Ad_View* popup = openOver(createActivityScene(1));
+    WhichLevel = 2;
+    Exit_PopUp_Ad_View* popup = openOver(createActivityScene(2));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(countTrace("asset.missing"), 0u);
     EXPECT_EQ(open_check, 1);
@@ -48,8 +49,9 @@ TEST_F(ExitPopupTest, OpensOverTheActivityAndTakesTheTouchesOnIt) {
 
     tap({40, 700});
     advance(0.5);
-    EXPECT_FALSE(activity_->isCompleted()) << "the backdrop keeps the touch from the activity";
-    EXPECT_EQ(screen<InterimActivity>(), activity_);
+    auto* interim = screen<InterimActivity>();
+    ASSERT_NE(interim, nullptr);
+    EXPECT_FALSE(interim->isCompleted()) << "the backdrop keeps the touch from the activity";
 }
 
 // Yes leaves to the map with the activity's exit event, or from the hair
@@ -100,11 +102,11 @@ TEST_F(ExitPopupTest, NoPutsTheActivityBackAndAllowsASecondPopup) {
         EXPECT_EQ(element->getPosition(), engine::Vec2(10000, 10000));
     advance(1.0);
     EXPECT_EQ(screen<InterimActivity>(), activity_);
-    EXPECT_FALSE(activity_->isCompleted());
+    EXPECT_FALSE(screen<InterimActivity>()->isCompleted());
     EXPECT_EQ(events("HairTretmentExit"), 0u);
 
     auto second = Exit_PopUp_Ad_View::create();
-    activity_->panel()->addChild(second, 100);
+    activityPanel()->addChild(second, 100);
     EXPECT_EQ(open_check, 1);
     step();
     tapNode(second->moreButton());

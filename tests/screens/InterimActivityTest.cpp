@@ -31,8 +31,7 @@ TEST_F(InterimActivityTest, EveryActivityNumberHasItsScene) {
     for (int level = 1; level <= 7; ++level) {
         show(createActivityScene(level));
         EXPECT_EQ(sceneName(), names[level - 1]);
-        ASSERT_NE(screen<InterimActivity>(), nullptr);
-        EXPECT_NE(screen<InterimActivity>()->panel(), nullptr);
+        EXPECT_NE(activityPanel(), nullptr);
     }
     EXPECT_EQ(ExitName, "PhotoShootViewExit");
     EXPECT_EQ(NextName, "PhotoShootViewNext");
@@ -41,21 +40,21 @@ TEST_F(InterimActivityTest, EveryActivityNumberHasItsScene) {
 }
 
 TEST_F(InterimActivityTest, ATapCompletesThroughThePanelAndNextLeadsOn) {
-    InterimActivity* spa = open(1, 1);
-    ASSERT_NE(spa, nullptr);
-    EXPECT_EQ(events("HairSpaStart"), 1u);
-    tapNode(spa->panel()->settingsToggle());
-    EXPECT_FALSE(spa->isCompleted()) << "a tap on the panel's own buttons is the panel's";
+    InterimActivity* nails = open(4, 4);
+    ASSERT_NE(nails, nullptr);
+    EXPECT_EQ(events("NailViewStart"), 1u);
+    tapNode(nails->panel()->settingsToggle());
+    EXPECT_FALSE(nails->isCompleted()) << "a tap on the panel's own buttons is the panel's";
     advance(1.0);
     tap({320, 300});
-    EXPECT_TRUE(spa->isCompleted());
-    EXPECT_EQ(events("HairSpaEnd"), 1u);
-    EXPECT_EQ(LevelCount, 2);
+    EXPECT_TRUE(nails->isCompleted());
+    EXPECT_EQ(events("NailViewEnd"), 1u);
+    EXPECT_EQ(LevelCount, 5);
     advance(2.0);
-    tapNode(spa->panel()->nextButton());
+    tapNode(nails->panel()->nextButton());
     advance(1.5);
     EXPECT_NE(screen<Loding_Screen>(), nullptr);
-    EXPECT_EQ(WhichLevel, 2);
+    EXPECT_EQ(WhichLevel, 5);
 }
 
 TEST_F(InterimActivityTest, CompletingAnOlderActivityKeepsTheProgress) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/GameState.h"
+#include "frame/SettingPanel.h"
 #include "tests/support/game/GameTest.h"
 
 #include "engine/base/FileUtils.h"
@@ -53,6 +54,15 @@ protected:
         return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
     }
     void tapNode(const engine::Node* node) { tap(centreOf(node)); }
+
+    // The activity panel of the running scene's screen layer, or null.
+    SettingPanel* activityPanel() {
+        engine::Scene* scene = runningScene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        for (const auto& child : scene->getChildren().front()->getChildren())
+            if (auto* panel = dynamic_cast<SettingPanel*>(child.get())) return panel;
+        return nullptr;
+    }
 
     static bool shows(const engine::Sprite* sprite, const std::string& picture) {
         auto texture = engine::TextureCache::instance().getTextureForKey(picture);
