@@ -1,5 +1,6 @@
 #include "screens/ActivityScenes.h"
 
+#include "hair/HairSpa.h"
 #include "screens/InterimActivity.h"
 
 #include "engine/scene/Director.h"
@@ -26,7 +27,7 @@ engine::RefPtr<engine::Scene> createHairStyleScene() {
 engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
     switch (whichLevel) {
     case 1:
-        return interim("HairSpa");
+        return HairSpa::createScene();
     case 2:
         return interim("HairTretment");
     case 3:

@@ -1,0 +1,665 @@
+#include "hair/HairSpa.h"
+
+#include "app/GameApp.h"
+#include "app/GameState.h"
+#include "app/SettingsKeys.h"
+#include "bridge/Analytics.h"
+#include "bridge/Pellora.h"
+#include "frame/SettingPanel.h"
+#include "hair/HairTools.h"
+#include "screens/ScreenLayout.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Random.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListenerTouchOneByOne.h"
+#include "engine/input/Touch.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/UserDefault.h"
+
+#include <cstdio>
+
+namespace salon {
+
+using engine::Vec2;
+using namespace hair;
+
+namespace {
+
+constexpr std::array<Vec2, HairSpa::kDebris> kDebrisPoints{{{289, 976},
+                                                            {233, 839},
+                                                            {415, 827},
+                                                            {328, 737},
+                                                            {195, 624},
+                                                            {175, 432},
+                                                            {433, 420},
+                                                            {476, 620},
+                                                            {332, 543},
+                                                            {476, 736}}};
+
+constexpr std::array<Vec2, HairSpa::kDebris> kRestingSpots{{{109, 215},
+                                                            {130, 219},
+                                                            {150, 218},
+                                                            {173, 220},
+                                                            {105, 230},
+                                                            {123, 213},
+                                                            {148, 215},
+                                                            {177, 234},
+                                                            {122, 234},
+                                                            {146, 229}}};
+
+struct Slot {
+    Vec2 design;
+    int page;
+};
+constexpr std::array<Slot, 9> kSlots{{{{140, 170}, 0},
+                                      {{435, 130}, 0},
+                                      {{102, 216}, 1},
+                                      {{321, 130}, 1},
+                                      {{533, 130}, 1},
+                                      {{100, 160}, 2},
+                                      {{330, 140}, 2},
+                                      {{540, 235}, 2},
+                                      {{320, 167}, 3}}};
+
+constexpr std::array<Vec2, 5> kHintPoints{{{300, 898}, {145, 148}, {320, 667}, {205, 663}, {417, 657}}};
+
+} // namespace
+
+engine::RefPtr<engine::Scene> HairSpa::createScene() {
+    auto scene = engine::Scene::create();
+    if (auto layer = engine::createNode<HairSpa>()) scene->addChild(layer);
+    return scene;
+}
+
+HairSpa::HairSpa() = default;
+HairSpa::~HairSpa() = default;
+
+bool HairSpa::init() {
+    if (!engine::Layer::init()) return false;
+    setName("HairSpa");
+    Analytics::setCurrentScreen("HairSpa");
+    Analytics::logEvent("HairSpaStart");
+    NextName = "HairSpaNext";
+    ExitName = "HairSpaExit";
+
+    Pellora::showBannerAdsTop();
+    Pellora::hideIconAd();
+    viewScale(this);
+    Pellora::removePelloraRewardListener();
+
+    if (auto panel = SettingPanel::create()) {
+        addChild(panel, 20);
+        panel_ = panel.get();
+    }
+
+    for (std::size_t i = 0; i < hints_.size(); ++i)
+        hints_[i] = {LongdeviceScaleXDiff + kHintPoints[i].x * layout::ratioX(),
+                     kHintPoints[i].y * layout::ratioY()};
+
+    const float L = layout::scale();
+    bg_ = layout::addSprite(this, "HairSpaBg.png", layout::view(320, 568), L);
+    layout::lockFor(bg_, 1.2f);
+
+    buildHairLayer();
+    buildFollowTools();
+    buildToolPanel();
+
+    auto listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+        onTouchesBegan(touch);
+        return true;
+    };
+    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { onTouchesMoved(touch); };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { onTouchesEnded(touch); };
+    auto& dispatcher = engine::Director::instance().getEventDispatcher();
+    dispatcher.addEventListenerWithSceneGraphPriority(listener, this);
+    dispatcher.setEnabled(true);
+    return true;
+}
+
+void HairSpa::buildHairLayer() {
+    const float L = layout::scale();
+    auto layer = engine::Layer::create();
+    layer->setScale(L);
+    layer->setPosition(GameLayerPositionX, GameLayerPositionY);
+    addChild(layer);
+    hairLayer_ = layer.get();
+
+    girl_ = layout::addSprite(hairLayer_, numbered("HairStyleChacrter_%d.png", GirlCharcterInt),
+                              layout::at(330, 580), L);
+    hair_ = layout::addSprite(hairLayer_, "HairSpa_HairN.png", layout::at(310, 720), L);
+    const engine::Size size = hairLayer_->getContentSize();
+    const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+    if (auto canvas = engine::RenderTexture::create(width, height)) {
+        canvas->setPosition(static_cast<float>(width) / 2, static_cast<float>(height) / 2);
+        hairLayer_->addChild(canvas);
+        canvas_ = canvas.get();
+    }
+    brushTemplate_ = layout::addSprite(this, "DOT.png", {100, 100000}, 0.6f * L, -500);
+    stamp_ = engine::Sprite::create();
+    rubArea_ = layout::addSprite(hairLayer_, "Oil_Remover_Hair.png", layout::at(310, 720), L);
+    rubArea_->setVisible(false);
+    oilOverlay_ = layout::addSprite(hairLayer_, "Oil_Remover_Hair.png", layout::at(310, 720), L);
+    resetTexture();
+
+    for (int k = 1; k <= 2; ++k)
+        combDirts_[static_cast<std::size_t>(k - 1)] =
+            layout::addSprite(hairLayer_, numbered("CombHairDurt_%d.png", k), layout::at(310, 720), L);
+    shampooDirt_ = layout::addSprite(hairLayer_, "Shampoo_Dirt.png", layout::at(310, 720), L);
+    for (int k = 1; k <= kDebris; ++k) {
+        const Vec2& d = kDebrisPoints[static_cast<std::size_t>(k - 1)];
+        debris_[static_cast<std::size_t>(k - 1)] =
+            layout::addSprite(hairLayer_, numbered("DustItemHair_%d.png", k), layout::at(d.x, d.y), L);
+    }
+    foam_.build(hairLayer_, "Foam_Partical_S.png", 10);
+    for (int i = 1; i <= CellGrid::kCells; ++i)
+        foam_.cell(i)->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::ScaleTo::create(1.0f, 0.95f * L), engine::ScaleTo::create(1.0f, L))));
+    drops_.build(hairLayer_, "WaterDropHair.png", 10);
+    layout::addSprite(hairLayer_, "HairSpaDownPenal.png", layout::at(320, 25), L);
+}
+
+void HairSpa::buildFollowTools() {
+    const float L = layout::scale();
+    showerHead_ = layout::addSprite(this, "HairSpaUseTool_4.png", kFarOff, L);
+    addParticles(showerHead_, "shower_view1_particle 2.plist", {48, 685}, 1, -1, true);
+    maskBrush_ = layout::addSprite(this, "HairSpaMoveTool_9.png", kFarOff, L, 10);
+    towel_ = layout::addSprite(this, "HairSpaUseTool_5.png", kFarOff, L, 10);
+    shampooHand_ = layout::addSprite(this, "ShampooHand.png", kFarOff, 0.7f * L, 10);
+    const engine::Size hand = shampooHand_->getContentSize();
+    soapBubbles_ =
+        addParticles(shampooHand_, "soapBubbles.plist", {hand.width / 2, hand.height / 2}, 2 * L, -1, false);
+}
+
+float HairSpa::panelWidth() const {
+    return toolPanel_ ? toolPanel_->getContentSize().width : 0;
+}
+
+Vec2 HairSpa::slot(int k) const {
+    const Slot& s = kSlots[static_cast<std::size_t>(k)];
+    return {s.design.x * layout::ratioX() + static_cast<float>(s.page) * panelWidth(),
+            LongdeviceScaleYDiff / 1.5f + s.design.y * layout::ratioY()};
+}
+
+Vec2 HairSpa::restingSpot(int k) const {
+    const Vec2& d = kRestingSpots[static_cast<std::size_t>(k - 1)];
+    return {d.x * layout::ratioX(), LongdeviceScaleYDiff + d.y * layout::baseY()};
+}
+
+engine::Node* HairSpa::addSlidingPanel(std::function<void()> landed) {
+    auto panel = engine::Layer::create();
+    panel->setScale(layout::scale());
+    addChild(panel, 2);
+    // Content width W: the four pages side by side, page k from k * W.
+    const float width = panel->getContentSize().width;
+    const float y = GameLayerPositionY - LongdeviceScaleYDiff;
+    panel->setPosition(-3 * width, y);
+    panel->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
+                                              engine::MoveTo::create(2.0f, {0, y}),
+                                              engine::CallFunc::create(std::move(landed))));
+    return panel.get();
+}
+
+void HairSpa::buildToolPanel() {
+    const float L = layout::scale();
+    toolPanel_ = addSlidingPanel([this] { HintAnimation(1); });
+
+    binBack_ = layout::addSprite(toolPanel_, "HairSpa_DustBeenDownPart.png", slot(0), L, 0);
+    binMouth_ = layout::addSprite(toolPanel_, "head_click1.png",
+                                  layout::at(127, 268) + Vec2(LongdeviceScaleXDiff, 0), 1, 100);
+    binMouth_->setVisible(false);
+    probe_ = layout::addSprite(hairLayer_, "DOT.png", kFarOff, 0.3f * L, 300);
+    probe_->setVisible(false);
+    for (int k = 1; k <= kDebris; ++k)
+        debrisCopies_[static_cast<std::size_t>(k - 1)] =
+            layout::addSprite(toolPanel_, numbered("HairDustBeenDustItemMove_%d.png", k), kFarOff, L);
+    coin_ = addParticles(toolPanel_, "CoinFollow.plist", restingSpot(1), L, 50, false);
+    binFront_ = layout::addSprite(toolPanel_, "HairSpa_DustBeenUpPart.png", slot(0), L, 2);
+
+    tools_[2] = layout::addSprite(toolPanel_, "HairSpa_Panle_Comb.png", slot(1), L);
+    for (int t = 3; t <= 9; ++t)
+        tools_[static_cast<std::size_t>(t)] =
+            layout::addSprite(toolPanel_, numbered("HairSpaPenalTool_%d.png", t), slot(t - 1), L);
+    for (int t = 2; t <= 9; ++t)
+        tools_[static_cast<std::size_t>(t)]->setTag(kDone);
+    const engine::Size nine = tools_[9]->getContentSize();
+    tool9Badge_ =
+        layout::addSprite(tools_[9], "HairSpaPenalTool_9_2.png", {nine.width / 2, nine.height / 2}, 1);
+    tool9Badge_->setTag(kDone);
+
+    hintHand_ = layout::addSprite(this, "head_click1.png", kFarOff, 1, 20);
+    hintHand_->setVisible(false);
+    panelBurst_ = addParticles(toolPanel_, "birthdaySuccesTool.plist", slot(0), L, 50, false);
+    hairBurst_ = addParticles(hairLayer_, "birthdaySuccesTool.plist", layout::view(335, 718), L, 50, false);
+    for (auto& piece : cutHair_)
+        piece = layout::addSprite(hairLayer_, "CutHair.png", kFarOff, L, 10);
+    for (auto& ring : rings_) {
+        ring = layout::addSprite(hairLayer_, "round_Indicator.png", kFarOff, 0.8f, 120);
+        ring->setVisible(false);
+    }
+    rubParticle_ = addParticles(this, "SpaTool13Partical.plist", {30, 88}, L, 1, false);
+    engine::Sprite* strip = layout::addSprite(this, "DDBlack_Part.png", {320 * layout::ratioX(), 0}, 1, 10);
+    strip->setAnchorPoint({0.5f, 1.0f});
+}
+
+// --- accessors ---------------------------------------------------------------
+
+engine::Sprite* HairSpa::tool(int number) const {
+    return number >= 2 && number <= 9 ? tools_[static_cast<std::size_t>(number)] : nullptr;
+}
+engine::Sprite* HairSpa::debris(int number) const {
+    return number >= 1 && number <= kDebris ? debris_[static_cast<std::size_t>(number - 1)] : nullptr;
+}
+engine::Sprite* HairSpa::debrisCopy(int number) const {
+    return number >= 1 && number <= kDebris ? debrisCopies_[static_cast<std::size_t>(number - 1)] : nullptr;
+}
+engine::Sprite* HairSpa::combDirt(int number) const {
+    return number >= 1 && number <= 2 ? combDirts_[static_cast<std::size_t>(number - 1)] : nullptr;
+}
+engine::Sprite* HairSpa::ring(int number) const {
+    return number >= 1 && number <= kDebris ? rings_[static_cast<std::size_t>(number - 1)] : nullptr;
+}
+engine::Sprite* HairSpa::louse(int number) const {
+    return number >= 1 && number <= kLice ? lice_[static_cast<std::size_t>(number - 1)] : nullptr;
+}
+engine::Sprite* HairSpa::oilItem(int number) const {
+    return number >= 1 && number <= 6 ? oilItems_[static_cast<std::size_t>(number)] : nullptr;
+}
+engine::Sprite* HairSpa::oilCopy(int number) const {
+    return number >= 1 && number <= 6 ? oilCopies_[static_cast<std::size_t>(number)] : nullptr;
+}
+
+// --- touches -----------------------------------------------------------------
+
+HairSpa::Points HairSpa::convert(const Vec2& gl) const {
+    return {gl, hairLayer_->convertToNodeSpace(gl), toolPanel_->convertToNodeSpace(gl),
+            convertToNodeSpace(gl)};
+}
+
+void HairSpa::onTouchesBegan(engine::Touch* touch) {
+    if (layout::locked(bg_)) return;
+    const Points p = convert(touch->getLocation());
+    if (licePopupOpen_) {
+        liceTap(p);
+        return;
+    }
+    if (oilPopupOpen_) {
+        oilPick(p);
+        return;
+    }
+    pickTool(p);
+}
+
+void HairSpa::pickTool(const Points& p) {
+    auto hit = [&](int number) {
+        engine::Sprite* t = tools_[static_cast<std::size_t>(number)];
+        return t->getTag() != kDone && t->containsPoint(p.panel);
+    };
+    auto take = [&](int number) {
+        selected_ = number;
+        engine::Sprite* t = tools_[static_cast<std::size_t>(number)];
+        t->stopAllActions();
+        return t;
+    };
+    bool picked = true;
+    if (hit(2)) {
+        take(2)->setTexture("HairSpa_Move_Comb.png");
+    } else if (hit(3)) {
+        take(3);
+        shampooHand_->setPosition(p.layer);
+    } else if (hit(4)) {
+        playEffect("Spa_shower.mp3", true);
+        take(4)->setVisible(false);
+        showerHead_->setPosition(p.layer + Vec2(420, -250));
+    } else if (hit(5)) {
+        take(5)->setVisible(false);
+        towel_->setPosition(p.layer);
+    } else if (hit(6)) {
+        take(6)->setTexture("HairSpaUseTool_6.png");
+    } else if (hit(7)) {
+        take(7)->setTexture("HairSpaUseTool_7.png");
+    } else if (hit(8)) {
+        take(8);
+        shampooHand_->setPosition(p.layer);
+    } else if (tools_[9]->containsPoint(p.panel) && (tools_[9]->getTag() == 0 || tools_[9]->getTag() == 20)) {
+        engine::Sprite* nine = tools_[9];
+        if (nine->getTag() == 0) {
+            nine->setTag(2);
+            nine->stopAllActions();
+            nine->setPosition(slot(8));
+            const float L = layout::scale();
+            nine->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.9f * L),
+                                                     engine::ScaleTo::create(0.1f, L),
+                                                     engine::CallFunc::create([this] { OilPopupOpen(); })));
+        } else {
+            take(9);
+            tool9Badge_->stopAllActions();
+            tool9Badge_->setVisible(false);
+            maskBrush_->setPosition(p.layer);
+            brushPrevious_ = brushCurrent_ = p.hair;
+        }
+    } else {
+        picked = false;
+        for (int k = 1; k <= kDebris && dragged_ == 0; ++k) {
+            engine::Sprite* item = debris_[static_cast<std::size_t>(k - 1)];
+            if (!item->isVisible() || !item->containsPoint(p.hair)) continue;
+            Hide_Round_Indication();
+            item->setVisible(false);
+            debrisCopies_[static_cast<std::size_t>(k - 1)]->setPosition(p.panel);
+            dragged_ = k;
+            selected_ = 1;
+            picked = true;
+        }
+    }
+    if (!picked) return;
+    playEffect("click_btn.mp3");
+    hintHand_->stopAllActions();
+    hintHand_->setVisible(false);
+}
+
+void HairSpa::onTouchesMoved(engine::Touch* touch) {
+    if (layout::locked(bg_)) return;
+    Points p = convert(touch->getLocation());
+    if (p.layer.y < 150) p.layer.y = p.hair.y = p.panel.y = 150;
+    if (licePopupOpen_) return;
+    if (oilPopupOpen_) {
+        oilMove(p);
+        return;
+    }
+    switch (selected_) {
+    case 1:
+        moveDebris(p);
+        break;
+    case 2:
+        moveComb(p);
+        break;
+    case 3:
+        moveShampoo(p);
+        break;
+    case 4:
+        moveShower(p);
+        break;
+    case 5:
+        moveTowel(p);
+        break;
+    case 6:
+        moveLiceComb(p);
+        break;
+    case 7:
+        moveSecondComb(p);
+        break;
+    case 8:
+        moveRub(p);
+        break;
+    case 9:
+        moveMaskBrush(p);
+        break;
+    default:
+        break;
+    }
+}
+
+void HairSpa::onTouchesEnded(engine::Touch*) {
+    if (layout::locked(bg_) || licePopupOpen_) return;
+    if (oilPopupOpen_) {
+        oilRelease();
+        return;
+    }
+    releaseTool();
+}
+
+void HairSpa::releaseTool() {
+    // Puts a tool back: `carrier` glides to `home` in 0.3 s, then `after` runs.
+    auto putBack = [this](engine::Node* carrier, const Vec2& home, std::function<void()> after) {
+        stopEffects();
+        layout::lockFor(bg_, 0.5f);
+        carrier->runAction(engine::Sequence::create(engine::MoveTo::create(0.3f, home),
+                                                    engine::DelayTime::create(0),
+                                                    engine::CallFunc::create(std::move(after))));
+        selected_ = 0;
+    };
+    engine::Sprite* t =
+        selected_ >= 2 && selected_ <= 9 ? tools_[static_cast<std::size_t>(selected_)] : nullptr;
+    switch (selected_) {
+    case 1:
+        if (dragged_ == 0) return;
+        layout::lockFor(bg_, 0.5f);
+        debrisCopies_[static_cast<std::size_t>(dragged_ - 1)]->setPosition(kFarOff);
+        debris_[static_cast<std::size_t>(dragged_ - 1)]->setVisible(true);
+        dragged_ = 0;
+        restartDebrisRings();
+        break;
+    case 2:
+        putBack(t, slot(1), [this, t] {
+            t->setTexture("HairSpa_Move_Comb.png");
+            JumpAction(t);
+        });
+        break;
+    case 3:
+    case 4:
+    case 5: {
+        engine::Node* carrier = selected_ == 3 ? shampooHand_ : selected_ == 4 ? showerHead_ : towel_;
+        soapBubbles_->stopSystem();
+        putBack(carrier, kFarOff, [this, t] {
+            t->setVisible(true);
+            JumpAction(t);
+        });
+        break;
+    }
+    case 6:
+    case 7: {
+        const std::string picture = numbered("HairSpaPenalTool_%d.png", selected_);
+        putBack(t, slot(selected_ - 1), [this, t, picture] {
+            t->setTexture(picture);
+            JumpAction(t);
+        });
+        break;
+    }
+    case 8:
+        rubParticle_->setTag(0);
+        rubParticle_->stopSystem();
+        putBack(shampooHand_, kFarOff, [this, t] { JumpAction(t); });
+        break;
+    case 9:
+        soapBubbles_->stopSystem();
+        putBack(maskBrush_, kFarOff, [this, t] {
+            tool9Badge_->setVisible(true);
+            JumpAction(t);
+        });
+        brushPrevious_ = brushCurrent_ = kFarOff;
+        break;
+    default:
+        break;
+    }
+}
+
+// --- step machine and hints ----------------------------------------------------
+
+void HairSpa::advanceStep() {
+    ++step_;
+    ChackToolComplate();
+}
+
+void HairSpa::enableTool(engine::Node* node, int tag) {
+    JumpAction(node);
+    node->setTag(tag);
+}
+
+void HairSpa::slidePanel(engine::Node* panel, int page, engine::Node* next) {
+    layout::lockFor(bg_, 1.2f);
+    panel->runAction(engine::Sequence::create(
+        engine::MoveTo::create(1.0f, {-static_cast<float>(page) * panelWidth(), panel->getPositionY()}),
+        engine::CallFunc::create([this, next] { enableTool(next); })));
+}
+
+void HairSpa::ChackToolComplate() {
+    if (panel_) panel_->play_vocal();
+    switch (step_) {
+    case 1:
+        enableTool(tools_[2]);
+        break;
+    case 2:
+        slidePanel(toolPanel_, 1, tools_[3]);
+        break;
+    case 3:
+        enableTool(tools_[4]);
+        break;
+    case 4:
+        enableTool(tools_[5]);
+        break;
+    case 5:
+        slidePanel(toolPanel_, 2, tools_[6]);
+        break;
+    case 6:
+        enableTool(tools_[7]);
+        break;
+    case 7:
+        enableTool(tools_[8]);
+        break;
+    case 8:
+        slidePanel(toolPanel_, 3, tools_[9]);
+        break;
+    case 9:
+        enableTool(oilItems_[1]);
+        break;
+    case 10:
+        enableTool(oilItems_[2]);
+        break;
+    case 11:
+        slidePanel(oilPanel_, 1, oilItems_[3]);
+        break;
+    case 12:
+        enableTool(oilItems_[4]);
+        break;
+    case 13:
+        slidePanel(oilPanel_, 2, oilItems_[5]);
+        break;
+    case 14:
+        enableTool(oilItems_[6]);
+        break;
+    case 15:
+        hintHand_->stopAllActions();
+        hintHand_->setTexture("head_click1.png");
+        layout::lockFor(bg_, 0.5f);
+        hintHand_->setPosition(hints_[2]);
+        hintHand_->setVisible(true);
+        hintHand_->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::MoveTo::create(1.0f, hints_[3]), engine::MoveTo::create(1.0f, hints_[4]))));
+        oilCopies_[6]->setTag(kDone);
+        probe_->setTag(0); // the stir counter
+        break;
+    case 16:
+        bg_->runAction(engine::Sequence::create(
+            engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { closeOilPopup(); }),
+            engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
+                burstAt(panelBurst_, tools_[9]->getPosition());
+                playEffect("particle 1.mp3");
+                oilPopupOpen_ = false;
+                advanceStep();
+            })));
+        break;
+    case 17:
+        JumpAction(tool9Badge_);
+        tools_[9]->setTag(20);
+        for (int i = 1; i <= CellGrid::kCells; ++i)
+            foam_.cell(i)->setTag(kDone);
+        break;
+    case 18:
+        if (panel_) panel_->ViewComplete();
+        Analytics::logEvent("HairSpaEnd");
+        break;
+    default:
+        break;
+    }
+}
+
+void HairSpa::JumpAction(engine::Node* sprite) {
+    jumpAction(sprite);
+}
+
+void HairSpa::ringAnimation(engine::Sprite* ring, float delay, float turn) {
+    ring->stopAllActions();
+    ring->runAction(engine::Sequence::create(
+        engine::DelayTime::create(delay), engine::Show::create(), engine::CallFunc::create([ring, turn] {
+            ring->runAction(engine::RepeatForever::create(engine::Blink::create(0.5f, 1)));
+            ring->runAction(engine::RepeatForever::create(engine::RotateBy::create(4.5f, turn)));
+        })));
+}
+
+void HairSpa::HintAnimation(int kind) {
+    if (kind != 1) return;
+    hintHand_->stopAllActions();
+    hintHand_->setTexture("head_click1.png");
+    layout::lockFor(bg_, 0.5f);
+    hintHand_->setPosition(hints_[0]);
+    hintHand_->setVisible(true);
+    hintHand_->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::MoveTo::create(2.0f, hints_[1]), engine::Place::create(hints_[0]))));
+    for (int k = 1; k <= kDebris; ++k) {
+        rings_[static_cast<std::size_t>(k - 1)]->setPosition(
+            debris_[static_cast<std::size_t>(k - 1)]->getPosition());
+        Show_Round_Indication(k, 0.5f);
+    }
+}
+
+void HairSpa::Show_Round_Indication(int k, float delay) {
+    if (k < 1 || k > kDebris) return;
+    ringAnimation(rings_[static_cast<std::size_t>(k - 1)], delay, k % 2 ? 360.0f : -360.0f);
+}
+
+void HairSpa::Hide_Round_Indication() {
+    for (engine::Sprite* ring : rings_) {
+        ring->stopAllActions();
+        ring->setVisible(false);
+    }
+}
+
+void HairSpa::restartDebrisRings() {
+    for (int k = 1; k <= kDebris; ++k) {
+        engine::Sprite* item = debris_[static_cast<std::size_t>(k - 1)];
+        if (!item->isVisible()) continue;
+        rings_[static_cast<std::size_t>(k - 1)]->setPosition(item->getPosition());
+        Show_Round_Indication(k, 0.5f);
+    }
+}
+
+// --- canvas --------------------------------------------------------------------
+
+void HairSpa::resetTexture() {
+    if (engine::Scene* scene = getScene()) scene->setScaleY(1);
+    if (canvas_) {
+        // The pictures are drawn in hair-layer units, which are canvas pixels,
+        // whatever the layer's place and the scene's squeeze.
+        canvas_->clear(0, 0, 0, 0);
+        canvas_->begin();
+        for (engine::Node* node : {static_cast<engine::Node*>(girl_), static_cast<engine::Node*>(hair_),
+                                   static_cast<engine::Node*>(oilOverlay_)})
+            canvas_->render(node, engine::AffineTransform::identity());
+        canvas_->end();
+    }
+    scale_Change();
+    oilOverlay_->setVisible(false);
+}
+
+void HairSpa::scale_Change() {
+    const float adScale = engine::UserDefault::instance().getFloatForKey(keys::AdScale);
+    engine::Scene* scene = getScene();
+    // An absent or broken factor (0 or less) would flatten the scene: ignore it.
+    if (scene && adScale > 0 && adScale < 1) scene->setScaleY(adScale);
+}
+
+void HairSpa::ShowerDropAnimation() {
+    const int k = engine::Random::instance().uniformInt(1, CellGrid::kCells);
+    engine::Sprite* drop = drops_.cell(k);
+    if (drop->getTag() != kDone || drop->getNumberOfRunningActions() > 0) return;
+    drop->runAction(engine::Sequence::create(engine::MoveBy::create(0.5f, {0, -60}), engine::Hide::create(),
+                                             engine::Place::create(foam_.cell(k)->getPosition()),
+                                             engine::DelayTime::create(0.6f), engine::Show::create()));
+}
+
+} // namespace salon

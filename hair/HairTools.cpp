@@ -1,0 +1,120 @@
+#include "hair/HairTools.h"
+
+#include "screens/ScreenLayout.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Random.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace salon::hair {
+
+std::string numbered(const char* pattern, int n) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, n);
+    return buffer;
+}
+
+engine::ParticleSystem* addParticles(engine::Node* parent, const std::string& file, const engine::Vec2& at,
+                                     float scale, int z, bool running) {
+    return static_cast<engine::ParticleSystem*>(layout::addParticles(parent, file, at, scale, z, running));
+}
+
+void jumpAction(engine::Node* sprite) {
+    if (!sprite) return;
+    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(0.5f), engine::JumpTo::create(1.0f, sprite->getPosition(), 10, 2))));
+}
+
+void playEffect(const std::string& file, bool loop) {
+    engine::AudioEngine::instance().playEffect(file, loop);
+}
+
+void stopEffects() {
+    engine::AudioEngine::instance().stopAllEffects();
+}
+
+bool toolThrottle(engine::Node* tool, const std::string& sound) {
+    if (tool->getOpacity() != 255) return false;
+    tool->runAction(engine::Sequence::create(engine::FadeTo::create(0, 254), engine::DelayTime::create(0.48f),
+                                             engine::FadeTo::create(0, 255)));
+    playEffect(sound);
+    return true;
+}
+
+bool probeThrottle(engine::Node* probe, const engine::Node& over, const std::string& sound, float wait) {
+    if (probe->getOpacity() != 255 || !probe->intersects(over)) return false;
+    probe->setOpacity(150);
+    playEffect(sound);
+    probe->runAction(
+        engine::Sequence::create(engine::DelayTime::create(wait), engine::FadeTo::create(0, 255)));
+    return true;
+}
+
+void dropCutHair(const std::array<engine::Node*, 3>& pieces, const engine::Vec2& start,
+                 engine::Node* strokeFlag) {
+    for (int j = -1; j <= 1; ++j) {
+        engine::Node* piece = pieces[static_cast<std::size_t>(j + 1)];
+        if (!piece) continue;
+        const float x = start.x + 50.0f * static_cast<float>(j);
+        const auto angle = static_cast<float>(engine::Random::instance().uniformInt(-200, 200));
+        engine::ActionList steps{
+            engine::Place::create({x, start.y}),
+            engine::Show::create(),
+            engine::Spawn::create(engine::MoveTo::create(0.5f, {x, start.y - 200}),
+                                  engine::RotateTo::create(0.5f, angle)),
+            engine::Hide::create(),
+            engine::Place::create(kFarOff),
+            engine::RotateTo::create(0, 0),
+        };
+        if (j == -1 && strokeFlag) {
+            engine::RefPtr<engine::Node> flag(strokeFlag);
+            steps.push_back(engine::CallFunc::create([flag] { flag->setTag(0); }));
+        }
+        piece->stopAllActions();
+        piece->runAction(engine::Sequence::create(std::move(steps)));
+    }
+}
+
+void burstAt(engine::ParticleSystem* burst, const engine::Vec2& at) {
+    if (!burst) return;
+    burst->setPosition(at);
+    burst->resetSystem();
+}
+
+void completeTool(engine::Node* lock, engine::Node* target, engine::ParticleSystem* burst,
+                  const engine::Vec2& burstPoint, const std::function<void()>& putAway,
+                  std::function<void()> then) {
+    stopEffects();
+    if (target) target->setOpacity(0);
+    playEffect("particle 1.mp3");
+    burstAt(burst, burstPoint);
+    if (putAway) putAway();
+    lock->runAction(
+        engine::Sequence::create(engine::DelayTime::create(0.2f), engine::CallFunc::create(std::move(then))));
+}
+
+int paintStroke(engine::RenderTexture& canvas, const engine::Sprite& brushTemplate, engine::Sprite& stamp,
+                const engine::Vec2& from, const engine::Vec2& to, const engine::Vec2& offset) {
+    const float d = from.distance(to);
+    if (!(d > 2)) return 0;
+    stamp.setTexture(brushTemplate.getTexture());
+    stamp.setColor(brushTemplate.getColor());
+    stamp.setScale(brushTemplate.getScaleX(), brushTemplate.getScaleY());
+    stamp.setBlendFunc(kEraseBlend);
+    const int count = static_cast<int>(std::floor(d));
+    canvas.begin();
+    for (int m = 0; m < count; ++m) {
+        stamp.setPosition(from + (to - from) * (static_cast<float>(m) / d) + offset);
+        canvas.render(&stamp);
+    }
+    canvas.end();
+    return count;
+}
+
+} // namespace salon::hair
