@@ -175,8 +175,8 @@ void Painter::label(const std::string& s, int row) const {
     LabelFont::apply(cr_, 10);
     cairo_text_extents_t ext;
     cairo_text_extents(cr_, s.c_str(), &ext);
-    // Fit the name into 90 % of the width, between 9 and 22 pixels high.
-    double size = std::clamp(10 * 0.9 * width_ / std::max(1.0, ext.x_advance), 9.0, 22.0);
+    // Fit the name into 90 % of the width, at most 22 pixels high (and at least 6).
+    double size = std::clamp(10 * 0.9 * width_ / std::max(1.0, ext.x_advance), 6.0, 22.0);
     size = std::min(size, height_ / 4.0);
     cairo_restore(cr_);
     cairo_save(cr_);

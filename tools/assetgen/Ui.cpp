@@ -212,9 +212,9 @@ void Ui::panel(const Painter& p, double cx, double cy, double w, double h, const
     p.roundRect(cx, cy, w - 40, h - 40, 24);
     p.stroke(band.withAlpha(0.5), 4);
     if (!title.empty()) {
-        p.roundRect(cx, cy + h / 2 - 10, w * 0.7, 70, 35);
+        p.roundRect(cx, cy + h / 2 - 45, w * 0.7, 64, 32);
         p.fillOutlined(band, 5);
-        p.text(title, cx, cy + h / 2 - 10, 30, palette::white);
+        p.text(title, cx, cy + h / 2 - 45, 30, palette::white);
     }
 }
 
