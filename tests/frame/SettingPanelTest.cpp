@@ -50,9 +50,9 @@ protected:
     void settle() { advance(1.6); }
     void tapOn(const engine::Node* node) { tap(test::worldCentre(node)); }
 
-    [[nodiscard]] int plays(const std::string& file) const {
+    [[nodiscard]] int plays(const std::string& file) {
         int count = 0;
-        for (const auto& effect : const_cast<SettingPanelTest*>(this)->audio().effects())
+        for (const auto& effect : audio().effects())
             count += effect.file == file ? 1 : 0;
         return count;
     }
