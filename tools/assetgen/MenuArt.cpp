@@ -191,17 +191,21 @@ void common(AssetCatalog& cat) {
                 [](P& p) { p.paintAll(palette::black.withAlpha(0.6)); });
 }
 
-// The counter's font: the label face the generator draws with, under the
-// name the game loads.
-std::vector<AssetFile> counterFont() {
-    std::ifstream in(SALON_LABEL_FONT, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return {{"ARCO for OSX.otf", std::move(bytes)}};
+// The game's two fonts: the freely licensed face the generator draws its
+// labels with (DejaVu Sans Bold), under the names the game loads. A studio's
+// own font files replace them like any other asset.
+std::function<std::vector<AssetFile>()> labelFontAs(std::string name) {
+    return [name = std::move(name)]() -> std::vector<AssetFile> {
+        std::ifstream in(SALON_LABEL_FONT, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return {{name, std::move(bytes)}};
+    };
 }
 
 void startup(AssetCatalog& cat) {
     cat.scene("StartupLoading");
-    cat.add("ARCO for OSX.otf", AssetKind::Font, counterFont);
+    cat.add("ARCO for OSX.otf", AssetKind::Font, labelFontAs("ARCO for OSX.otf"));
+    cat.add("GROBOLD.ttf", AssetKind::Font, labelFontAs("GROBOLD.ttf"));
     cat.picture("bg_quorvel.png", 700, 1000, [](P& p) {
         Ui::background(p, hex(0xF8BBD0), hex(0xCE93D8), 1);
         for (int i = 0; i < 6; ++i) {
