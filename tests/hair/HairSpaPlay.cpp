@@ -10,6 +10,20 @@ namespace {
 constexpr int kMaxMoves = 400;
 }
 
+std::optional<Vec2> HairSpaTest::isolatedPoint(const hair::CellGrid& grid, int number, engine::Size probe) {
+    const Vec2 centre = grid.cell(number)->getPosition();
+    for (float dx : {0.0f, -20.0f, 20.0f, -30.0f, 30.0f})
+        for (float dy : {0.0f, -20.0f, 20.0f, -30.0f, 30.0f}) {
+            const Vec2 q = centre + Vec2(dx, dy);
+            const engine::Rect box{q.x - probe.width / 2, q.y - probe.height / 2, probe.width, probe.height};
+            int hits = 0;
+            for (int i = 1; i <= hair::CellGrid::kCells; ++i)
+                hits += box.intersectsRect(grid.cell(i)->getBoundingBox());
+            if (hits == 1 && box.intersectsRect(grid.cell(number)->getBoundingBox())) return q;
+        }
+    return std::nullopt;
+}
+
 void HairSpaTest::binAllDebris() {
     ASSERT_TRUE(waitFor([&] { return spa().toolPanel()->getPositionX() == 0 && !locked(); }));
     for (int k = 1; k <= HairSpa::kDebris; ++k) {
@@ -89,7 +103,7 @@ void HairSpaTest::rub() {
     ASSERT_TRUE(waitStep(8));
 }
 
-void HairSpaTest::mixOil() {
+void HairSpaTest::addIngredients() {
     pick(spa().tool(9));
     touchUp(world(spa().tool(9)));
     ASSERT_TRUE(waitStep(9));
@@ -102,6 +116,9 @@ void HairSpaTest::mixOil() {
         touchUp(fromHair(target));
         ASSERT_TRUE(waitStep(9 + item, 15)) << "oil item " << item;
     }
+}
+
+void HairSpaTest::stirMixture() {
     pick(spa().oilCopy(6));
     const Vec2 spoon = spa().spoonPoint();
     for (int m = 0; m < kMaxMoves && spa().selectedTool() == 7; ++m)
@@ -142,11 +159,13 @@ void HairSpaTest::playTo(int target) {
              comb(7, spa().combDirt(1), {-150, -50});
          }},
         {8, [&] { rub(); }},
-        {17, [&] { mixOil(); }},
+        {15, [&] { addIngredients(); }},
+        {17, [&] { stirMixture(); }},
         {18, [&] { paintMask(); }},
     };
     for (const Stage& stage : stages) {
         if (spa().stepCounter() >= target) return;
+        if (spa().stepCounter() >= stage.step) continue;
         stage.play();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(spa().stepCounter(), stage.step);

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace salon::test {
@@ -89,8 +90,19 @@ protected:
     void liceComb();
     void killAllLice();
     void rub();
-    void mixOil();
+    // Opens the oil popup and places the six ingredients (step 15).
+    void addIngredients();
+    // Stirs to the end and waits for the popup to close (step 17).
+    void stirMixture();
     void paintMask();
+
+public:
+    // A point of the hair layer where a probe of the given size, centred
+    // there, overlaps cell `number` of the grid and no other cell; none when
+    // the cell has no such point near its centre.
+    static std::optional<engine::Vec2> isolatedPoint(const hair::CellGrid& grid, int number,
+                                                     engine::Size probe);
+
     // Plays the activity up to (and including) the given step.
     void playTo(int step);
 
