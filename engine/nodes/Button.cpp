@@ -76,6 +76,10 @@ bool Button::visibleInTree() const {
 bool Button::hitTest(const Vec2& worldPoint) const {
     const Size& size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return false;
+    // A button scaled to nothing (itself or an ancestor at scale 0) covers no
+    // area; its transform has no inverse to map the touch with.
+    const AffineTransform& world = getNodeToWorldTransform();
+    if (world.a * world.d - world.b * world.c == 0) return false;
     const Vec2 local = convertToNodeSpace(worldPoint);
     return Rect(0, 0, size.width, size.height).containsPoint(local);
 }

@@ -156,6 +156,26 @@ TEST_F(WidgetTest, MissingButtonPicturesGiveAnEmptyButtonThatTakesNoTouch) {
     EXPECT_EQ(countTrace("asset.missing"), 1u);
 }
 
+// A popup shrunk to nothing (scale 0 on an ancestor, as closed popups are)
+// must not leave its buttons catching taps anywhere, the origin included.
+TEST_F(WidgetTest, ButtonUnderAParentScaledToNothingTakesNoTouch) {
+    RefPtr<Node> popup = Node::create();
+    popup->setScale(0);
+    popup->setPosition(0, 0);
+    scene_->addChild(popup);
+    RefPtr<Button> button = Button::create("Normal.png");
+    button->setPosition(0, 0); // would cover (-50, -25)-(50, 25) at scale 1
+    popup->addChild(button);
+    int calls = 0;
+    button->addTouchEventListener([&](Button*, Type) { ++calls; });
+    for (Vec2 at : {Vec2{0, 0}, Vec2{10, 10}, Vec2{40, 20}})
+        tap(at);
+    EXPECT_EQ(calls, 0);
+    popup->setScale(1);
+    tap({10, 10});
+    EXPECT_EQ(calls, 2); // began and ended once it is full size again
+}
+
 struct ScrollFixture {
     RefPtr<ScrollView> view;
     Node* item = nullptr;
