@@ -73,6 +73,18 @@ bool Button::visibleInTree() const {
     return true;
 }
 
+void Button::setOpacity(std::uint8_t opacity) {
+    Node::setOpacity(opacity);
+    for (Sprite* look : {normal_, pressed_, disabled_})
+        if (look) look->setOpacity(opacity);
+}
+
+void Button::setColor(const Color3B& color) {
+    Node::setColor(color);
+    for (Sprite* look : {normal_, pressed_, disabled_})
+        if (look) look->setColor(color);
+}
+
 bool Button::hitTest(const Vec2& worldPoint) const {
     const Size& size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return false;

@@ -43,6 +43,11 @@ public:
     [[nodiscard]] Sprite* getPressedSprite() const { return pressed_; }
     [[nodiscard]] Sprite* getDisabledSprite() const { return disabled_; }
 
+    // The button's look is its pictures: opacity and colour (and fades and
+    // tints run on the button) reach all three.
+    void setOpacity(std::uint8_t opacity) override;
+    void setColor(const Color3B& color) override;
+
     bool init() override;
 
     Button();

@@ -2,6 +2,7 @@
 // (null renderer, touches in engine coordinates).
 #include "tests/support/SceneTest.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerTouchOneByOne.h"
 #include "engine/nodes/Button.h"
@@ -174,6 +175,17 @@ TEST_F(WidgetTest, ButtonUnderAParentScaledToNothingTakesNoTouch) {
     popup->setScale(1);
     tap({10, 10});
     EXPECT_EQ(calls, 2); // began and ended once it is full size again
+}
+
+TEST_F(WidgetTest, FadingAButtonFadesEveryPicture) {
+    RefPtr<Button> button = Button::create("Normal.png", "Pressed.png", "Disabled.png");
+    scene_->addChild(button);
+    button->runAction(FadeTo::create(0.5f, 51));
+    advance(1);
+    for (Sprite* look : {button->getNormalSprite(), button->getPressedSprite(), button->getDisabledSprite()})
+        EXPECT_EQ(look->getOpacity(), 51);
+    button->setColor({10, 20, 30});
+    EXPECT_EQ(button->getPressedSprite()->getColor(), Color3B(10, 20, 30));
 }
 
 struct ScrollFixture {
