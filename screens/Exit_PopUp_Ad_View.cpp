@@ -62,7 +62,10 @@ Button* Exit_PopUp_Ad_View::addButton(const std::string& picture, const Vec2& at
                                       void (Exit_PopUp_Ad_View::*handler)()) {
     auto button = Button::create(picture, samePressed ? picture : std::string());
     button->setPosition(at);
+    // The pictures are the button's children: they carry the drawing order.
     button->setGlobalZOrder(kPopupZ);
+    for (Sprite* look : {button->getNormalSprite(), button->getPressedSprite(), button->getDisabledSprite()})
+        if (look) look->setGlobalZOrder(kPopupZ);
     button->addTouchEventListener([this, handler](Button*, Button::TouchEventType type) {
         if (handler && type == Button::TouchEventType::BEGAN) (this->*handler)();
     });

@@ -1,0 +1,66 @@
+#include "screens/GirlSelection.h"
+#include "screens/InterimActivity.h"
+#include "screens/Loding_Screen.h"
+#include "screens/ScreenFlow.h"
+#include "tests/screens/ScreenTest.h"
+
+#include "frame/SettingPanel.h"
+
+#include <string>
+
+namespace salon::test {
+namespace {
+
+class ActivityChainTest : public ScreenTest {
+protected:
+    void beforeLaunch() override { registerScreens(); }
+
+    // Finishes the running interim activity and presses the panel's button
+    // that leads on (next, or done in the photo shoot).
+    void finish(bool done) {
+        auto* activity = screen<InterimActivity>();
+        ASSERT_NE(activity, nullptr) << sceneName();
+        advance(2.0);
+        tap({320, 300});
+        advance(2.5);
+        tapNode(done ? activity->panel()->doneButton() : activity->panel()->nextButton());
+        advance(1.0);
+    }
+};
+
+// From the hair treatment on, every activity in turn, through the loading
+// screen between each two, until the photo shoot's done button.
+TEST_F(ActivityChainTest, EveryActivityLeadsToTheNextThroughTheLoadingScreen) {
+    ASSERT_TRUE(launch());
+    WhichLevel = 2;
+    LevelCount = 2;
+    show(Loding_Screen::createScene());
+    advance(5.0);
+    const char* chain[] = {"HairTretment", "HairSelection", "NailView",
+                           "MakeupView",   "Dressup",       "PhotoShootView"};
+    for (int level = 2; level <= 7; ++level) {
+        const std::string name = chain[level - 2];
+        SCOPED_TRACE(name);
+        ASSERT_EQ(sceneName(), name);
+        EXPECT_EQ(WhichLevel, level);
+        if (level == 3) {
+            advance(2.0);
+            tap({320, 300});
+            step();
+            ASSERT_EQ(sceneName(), "HairStyle");
+        }
+        finish(level == 7);
+        if (level < 7) {
+            EXPECT_NE(screen<Loding_Screen>(), nullptr);
+            EXPECT_EQ(LevelCount, level + 1);
+            advance(4.0);
+        }
+    }
+    EXPECT_NE(screen<GirlSelection>(), nullptr);
+    for (const char* end : {"HairTretmentEnd", "HairStyleEnd", "NailViewEnd", "MakeupViewEnd", "DressupEnd"})
+        EXPECT_EQ(events(end), 1u) << end;
+    EXPECT_EQ(countTrace("asset.missing"), 0u);
+}
+
+} // namespace
+} // namespace salon::test
