@@ -10,7 +10,8 @@ namespace {
 constexpr int kMaxMoves = 400;
 }
 
-std::optional<Vec2> HairSpaTest::isolatedPoint(const hair::CellGrid& grid, int number, engine::Size probe) {
+std::optional<Vec2> HairSpaTest::isolatedPoint(const hair::CellGrid& grid, int number, engine::Size probe,
+                                               bool skipFull) {
     const Vec2 centre = grid.cell(number)->getPosition();
     for (float dx : {0.0f, -20.0f, 20.0f, -30.0f, 30.0f})
         for (float dy : {0.0f, -20.0f, 20.0f, -30.0f, 30.0f}) {
@@ -18,7 +19,8 @@ std::optional<Vec2> HairSpaTest::isolatedPoint(const hair::CellGrid& grid, int n
             const engine::Rect box{q.x - probe.width / 2, q.y - probe.height / 2, probe.width, probe.height};
             int hits = 0;
             for (int i = 1; i <= hair::CellGrid::kCells; ++i)
-                hits += box.intersectsRect(grid.cell(i)->getBoundingBox());
+                hits += (!skipFull || grid.cell(i)->getTag() != 10 || i == number) &&
+                        box.intersectsRect(grid.cell(i)->getBoundingBox());
             if (hits == 1 && box.intersectsRect(grid.cell(number)->getBoundingBox())) return q;
         }
     return std::nullopt;

@@ -98,10 +98,11 @@ protected:
 
 public:
     // A point of the hair layer where a probe of the given size, centred
-    // there, overlaps cell `number` of the grid and no other cell; none when
+    // there, overlaps cell `number` of the grid and no other cell (no other
+    // unfilled cell when `skipFull`: tools pass over full cells); none when
     // the cell has no such point near its centre.
     static std::optional<engine::Vec2> isolatedPoint(const hair::CellGrid& grid, int number,
-                                                     engine::Size probe);
+                                                     engine::Size probe, bool skipFull = false);
 
     // Plays the activity up to (and including) the given step.
     void playTo(int step);

@@ -38,31 +38,22 @@ TEST_F(HairSpaToolTest, ShampooFillsACellOnTheSixthMoveAndFinishesOnTheSixtyFirs
         EXPECT_EQ(cell->getTag() == 10, m == 5) << "move " << m + 1;
         EXPECT_EQ(spa().cellCount(), m == 5 ? 1 : 0);
     }
-    // The rest in grid order: the move that finishes is the one that would
-    // make the 61st full cell.
+    // Then one cell at a time (full cells are skipped, so a point over one
+    // unfilled cell among full ones fills only that): the 61st finishes.
     const engine::Size probe = spa().probe()->getBoundingBox().size;
-    bool finished = false;
-    for (int i = 1; i <= hair::CellGrid::kCells && !finished; ++i) {
-        const Vec2 q = spa().foamCells().cell(i)->getPosition();
-        for (int m = 0; m < 6 && !finished; ++m) {
-            const Vec2 point = q + Vec2(float(m % 2) * 0.5f, 0);
-            const engine::Rect box{point.x - probe.width / 2, point.y - probe.height / 2, probe.width,
-                                   probe.height};
-            int fillsNow = 0;
-            for (int j = 1; j <= hair::CellGrid::kCells; ++j) {
-                engine::Sprite* c = spa().foamCells().cell(j);
-                fillsNow +=
-                    c->getTag() != 10 && c->getOpacity() > 249 && box.intersectsRect(c->getBoundingBox());
-            }
-            const int fullBefore = spa().foamCells().countTagged(10);
-            ASSERT_EQ(spa().cellCount(), fullBefore);
-            touchMove(fromHair(point));
-            finished = spa().selectedTool() != 3;
-            ASSERT_EQ(finished, fullBefore + fillsNow >= 61)
-                << "cell " << i << " with " << fullBefore << " full";
+    for (int full = 1; full < 61; ++full) {
+        std::optional<Vec2> point;
+        for (int i = 1; i <= hair::CellGrid::kCells && !point; ++i)
+            if (spa().foamCells().cell(i)->getTag() != 10)
+                point = isolatedPoint(spa().foamCells(), i, probe, true);
+        ASSERT_TRUE(point) << "no cell to fill alone after " << full;
+        for (int m = 0; m < 6; ++m)
+            touchMove(fromHair(*point + Vec2(float(m % 2) * 0.5f, 0)));
+        if (full + 1 < 61) {
+            ASSERT_EQ(spa().selectedTool(), 3) << "finished at full cell " << full + 1;
+            ASSERT_EQ(spa().cellCount(), full + 1);
         }
     }
-    ASSERT_TRUE(finished);
     EXPECT_EQ(spa().selectedTool(), 0);
     EXPECT_EQ(spa().cellCount(), 0);
     EXPECT_EQ(spa().foamCells().countTagged(10), hair::CellGrid::kCells);
