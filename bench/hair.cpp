@@ -1,0 +1,97 @@
+// CPU time of the hair spa's costliest touch moves (the shampoo walking the
+// 63 foam cells, the mask brush stamping a 300-unit stroke into its canvas)
+// and of one idle frame of the scene, on the null renderer.
+#include "app/GameState.h"
+#include "hair/HairSpa.h"
+
+#include "engine/base/FileUtils.h"
+#include "engine/input/Touch.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using engine::Vec2;
+
+// A hair spa on the portrait design frame, past its opening lock and slide.
+salon::HairSpa* openSpa() {
+    engine::Director::reset();
+    salon::resetGameState();
+    salon::screenSize = {640, 1136};
+    salon::ViewResolutionSize = {640, 1136};
+    engine::FileUtils::instance().addSearchPath(SALON_BINARY_DIR "/assets");
+    auto& director = engine::Director::instance();
+    director.setFrameSize({640, 1136});
+    director.setDesignResolutionSize(640, 1136, engine::ResolutionPolicy::EXACT_FIT);
+    auto scene = salon::HairSpa::createScene();
+    director.runWithScene(scene);
+    for (int i = 0; i < 4 * 60; ++i)
+        director.stepFrame(1.0 / 60);
+    return dynamic_cast<salon::HairSpa*>(scene->getChildren().front().get());
+}
+
+Vec2 worldOf(const engine::Node* node) {
+    return node->getParent()->convertToWorldSpace(node->getPosition());
+}
+
+void BM_ShampooMove(benchmark::State& state) {
+    salon::HairSpa* spa = openSpa();
+    spa->toolPanel()->setPositionX(-spa->panelWidth());
+    spa->tool(3)->setTag(0);
+    engine::Touch touch(0, worldOf(spa->tool(3)));
+    spa->onTouchesBegan(&touch);
+    const Vec2 a = spa->hairLayer()->convertToWorldSpace({300, 700});
+    const Vec2 b = spa->hairLayer()->convertToWorldSpace({260, 820});
+    long moves = 0;
+    for (auto _ : state) {
+        // Keep every cell below full so the tool never finishes.
+        if (moves % 4 == 0) spa->foamCells().setAll(0, 0);
+        touch.moveTo(moves % 2 ? a : b);
+        spa->onTouchesMoved(&touch);
+        ++moves;
+    }
+    state.SetItemsProcessed(moves);
+    state.counters["cells"] = salon::hair::CellGrid::kCells;
+    engine::Director::reset();
+}
+BENCHMARK(BM_ShampooMove);
+
+void BM_MaskBrushMove300(benchmark::State& state) {
+    salon::HairSpa* spa = openSpa();
+    spa->toolPanel()->setPositionX(-3 * spa->panelWidth());
+    spa->tool(9)->setTag(20);
+    spa->foamCells().setAll(0, 0); // no mask cells left to count: the tool never finishes
+    engine::Touch touch(0, worldOf(spa->tool(9)));
+    spa->onTouchesBegan(&touch);
+    const Vec2 a = spa->hairLayer()->convertToWorldSpace({160, 700});
+    const Vec2 b = spa->hairLayer()->convertToWorldSpace({460, 700});
+    long moves = 0, stamps = 0;
+    for (auto _ : state) {
+        touch.moveTo(moves % 2 ? a : b);
+        spa->onTouchesMoved(&touch);
+        stamps += spa->lastStampCount();
+        ++moves;
+    }
+    state.SetItemsProcessed(moves);
+    state.counters["stamps_per_move"] = moves ? static_cast<double>(stamps) / static_cast<double>(moves) : 0;
+    engine::Director::reset();
+}
+BENCHMARK(BM_MaskBrushMove300);
+
+void BM_IdleFrame(benchmark::State& state) {
+    openSpa();
+    auto& director = engine::Director::instance();
+    long frames = 0;
+    for (auto _ : state) {
+        director.stepFrame(1.0 / 60);
+        ++frames;
+    }
+    state.SetItemsProcessed(frames);
+    engine::Director::reset();
+}
+BENCHMARK(BM_IdleFrame);
+
+} // namespace
