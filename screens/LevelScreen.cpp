@@ -11,7 +11,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/input/Touch.h"
-#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
