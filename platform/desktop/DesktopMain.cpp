@@ -298,7 +298,9 @@ std::optional<int> DesktopMain::run(const headless::CommandLine& line, std::stri
             code = session.run();
         }
     }
-    SDL_Quit();
+    // SDL stays initialised until the process ends: SDL_Quit unloads the GL
+    // driver and leaves D-Bus allocations behind, which the leak checker
+    // would otherwise report against us.
     return code;
 }
 

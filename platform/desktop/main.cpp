@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+#ifdef SALON_HAVE_DESKTOP
+// Under the leak checker: SDL's video start-up leaves one allocation of the
+// system's D-Bus library unreachable, which is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     using salon::headless::CommandLine;
     using salon::headless::HeadlessMain;

@@ -18,6 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 
+// SDL's video start-up leaves one D-Bus allocation unreachable (see main.cpp).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace salon::desktop {
 namespace {
 
@@ -81,7 +86,6 @@ TEST(WindowRender, MatchesTheHeadlessRenderingOfTheSameScene) {
         ASSERT_NE(renderer, nullptr) << why;
         inWindow = renderTestScene(std::move(renderer));
     }
-    SDL_Quit();
 
     std::string why;
     auto egl = engine::EglContext::create(kWidth, kHeight, &why);
