@@ -185,7 +185,7 @@ TEST_F(WidgetTest, FadingAButtonFadesEveryPicture) {
     for (Sprite* look : {button->getNormalSprite(), button->getPressedSprite(), button->getDisabledSprite()})
         EXPECT_EQ(look->getOpacity(), 51);
     button->setColor({10, 20, 30});
-    EXPECT_EQ(button->getPressedSprite()->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(button->getPressedSprite()->getColor(), (Color3B{10, 20, 30}));
 }
 
 struct ScrollFixture {
