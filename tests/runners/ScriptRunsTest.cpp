@@ -121,7 +121,7 @@ TEST(ScriptRuns, SoundSwitchesLifecycleSdkReportAndAppOpenGate) {
                            indexOf(t, "native", "method", "oppenAdAnroid", firstAsk + 1) + 1);
     EXPECT_GT(indexOf(t, "host.call", "method", "showAdIfAvailable"), lastAsk);
 
-    // A banner of 192 px on a 1920 px window: every scene at 0.9 from now on.
+    // A banner of 96 px on a 960 px window: every scene at 0.9 from now on.
     auto scale = traceOf(t, "store.set", "key", "AdScale");
     ASSERT_FALSE(scale.empty());
     EXPECT_EQ(scale.back().get("value"), "0.9");
@@ -148,8 +148,8 @@ TEST(ScriptRuns, LaunchReachesTheMainScreenWithScreenshotsOfBoth) {
     auto loading = readPng(dir / "shots/loading.png"), main = readPng(dir / "shots/main.png");
     ASSERT_TRUE(loading.has_value());
     ASSERT_TRUE(main.has_value());
-    EXPECT_EQ(loading->width, 1080);
-    EXPECT_EQ(loading->height, 1920);
+    EXPECT_EQ(loading->width, 540);
+    EXPECT_EQ(loading->height, 960);
     // Two different screens were drawn, neither of them blank.
     auto distinctColours = [](const engine::Image& img) {
         std::set<std::uint32_t> seen;
@@ -249,10 +249,13 @@ TEST(ScriptRuns, WithoutADisplayTheDesktopPlaysTheDemoAndSaysWhereItsOutputWent)
     EXPECT_NE(r.out.find("demo.salon"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(data / "demo-shots"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(data / "demo-trace.jsonl"), std::string::npos) << r.out;
-    EXPECT_TRUE(readPng(data / "demo-shots/01-loading.png").has_value());
+    for (const char* shot : {"01-loading.png", "02-main.png", "03-girls.png", "04-map.png"})
+        EXPECT_TRUE(readPng(data / (std::string("demo-shots/") + shot)).has_value()) << shot;
     auto trace = readTrace(data / "demo-trace.jsonl");
     ASSERT_TRUE(trace.has_value());
-    EXPECT_FALSE(traceOf(*trace, "scene").empty());
+    auto scenes = traceOf(*trace, "scene");
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back().get("name"), "LevelScreen");
 }
 
 TEST(ScriptRuns, DesktopCaptureMatchesTheHeadlessScreenshotOfTheSameMoment) {
