@@ -182,6 +182,17 @@ GlesBackend::~GlesBackend() {
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
+bool GlesBackend::objectsAlive() const {
+    return plain_.id != 0 && glIsProgram(plain_.id) == GL_TRUE;
+}
+
+void GlesBackend::abandonContext() {
+    token_.reset();
+    plain_ = {};
+    alphaTest_ = {};
+    vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+}
+
 unsigned GlesBackend::textureName(const Texture2D* texture) {
     if (!texture) {
         glBindTexture(GL_TEXTURE_2D, whiteTexture_);

@@ -25,6 +25,14 @@ public:
     // The framebuffer object that stands for the screen.
     void setDefaultFramebuffer(unsigned framebuffer) { defaultFramebuffer_ = framebuffer; }
 
+    // Whether the context current now still holds this backend's objects;
+    // false once the context it was made on is lost and a fresh one current.
+    [[nodiscard]] bool objectsAlive() const;
+    // The context was lost: every GL name is forgotten, not deleted (it could
+    // name another object in the context current now), and the textures
+    // uploaded here upload again on the next backend. Draw no more with it.
+    void abandonContext();
+
 private:
     struct Program {
         unsigned id = 0;

@@ -8,22 +8,13 @@
 #include <string>
 
 #include "bridge/NativeCallbacks.h"
-#include "engine/base/Trace.h"
+#include "platform/jni/Guarded.h"
 #include "platform/jni/JavaString.h"
 #include "platform/jni/JniSymbols.h"
 
 namespace {
 
-template <class Callback> void guarded(const char* method, Callback&& callback) noexcept {
-    try {
-        callback();
-    } catch (...) {
-        try {
-            engine::Trace::line("jni.skip").str("method", method).str("reason", "exception");
-        } catch (...) {
-        }
-    }
-}
+using salon::jni::guarded;
 
 // The callback's text as a new Java string; an empty one when the callback
 // failed, null only when the VM cannot allocate a string at all.
