@@ -100,7 +100,7 @@ void AdNetwork::bannerAdScaleGet(int kind, float height) {
         if (squeezeFor(height) > 0.0f) bannerHeight = height;
         return;
     }
-    if (!(height > 0.0f)) return;
+    // A height of 0 (no banner any more) gives the scene its full height back.
     float scale = squeezeFor(height);
     if (scale > 0.0f) NativeBridge::GameAdsScaleSet(scale, 2);
 }

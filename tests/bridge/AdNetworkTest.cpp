@@ -122,6 +122,20 @@ TEST_F(AdNetworkTest, BannerHeightReportSqueezesEveryLaterScene) {
     EXPECT_EQ(replaceWithNewScene()->getScaleY(), 1.0f);
 }
 
+TEST_F(AdNetworkTest, BannerHeightReportOfZeroGivesTheSceneItsFullHeightBack) {
+    bannerAdScaleGet(2, 192);
+    advance(1.1);
+    engine::Scene* scene = director().getRunningScene();
+    ASSERT_FLOAT_EQ(scene->getScaleY(), 0.9f);
+
+    bannerAdScaleGet(2, 0); // the banner is gone
+    EXPECT_EQ(adScale(), 1.0f);
+    EXPECT_NE(findTrace("log", "text", "set View Scale 1.000000 = 2"), nullptr);
+    advance(1.1);
+    EXPECT_EQ(scene->getScaleY(), 1.0f);
+    EXPECT_EQ(replaceWithNewScene()->getScaleY(), 1.0f);
+}
+
 TEST_F(AdNetworkTest, BannerFailureAtFullHeightWritesNothing) {
     bannerAdScaleFaild();
     EXPECT_EQ(countTrace("store.set"), 0u);
