@@ -115,9 +115,16 @@ RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     // Read the start angle as -180..180 so that the result stays near the
-    // angle asked for (RotateTo 20 from 350 ends on 20, not 370).
+    // angle asked for (RotateTo 20 from 350 ends on 20, not 370), and fold the
+    // turn by one revolution at most: a target beyond a full turn still spins
+    // (RotateTo 720 from 0 makes one full turn, and one more every time it is
+    // repeated), which is what scenes use it for.
     start_ = std::remainder(target->getRotation(), 360.0f);
-    diff_ = std::remainder(end_ - start_, 360.0f);
+    diff_ = end_ - start_;
+    if (diff_ > 180)
+        diff_ -= 360;
+    else if (diff_ < -180)
+        diff_ += 360;
 }
 
 void RotateTo::update(float t) {

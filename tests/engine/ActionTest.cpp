@@ -152,6 +152,30 @@ TEST_F(ActionTest, EasedActionsLandExactlyOnTheirEnd) {
     }
 }
 
+// RotateTo turns the short way within a revolution but still spins toward a
+// target beyond a full turn: a ring repeating "rotate to 720" makes one full
+// turn per cycle instead of standing still.
+TEST_F(ActionTest, RotateToBeyondAFullTurnSpinsOneRevolution) {
+    struct Case {
+        float from, to, halfway, end;
+    };
+    const Case cases[] = {
+        {0, 720, 180, 360},                      // a full turn
+        {720, 720, 180, 360},                    // the next cycle of a repeat: 720 reads as 0
+        {0, -720, -180, -360}, {350, 20, 5, 20}, // within a turn: the short way
+        {0, 90, 45, 90},
+    };
+    for (const Case& c : cases) {
+        node_->stopAllActions();
+        node_->setRotation(c.from);
+        node_->runAction(RotateTo::create(1.0f, c.to));
+        advance(0.5);
+        EXPECT_NEAR(node_->getRotation(), c.halfway, 1e-3) << c.from << " -> " << c.to;
+        advance(0.5);
+        EXPECT_NEAR(node_->getRotation(), c.end, 1e-3) << c.from << " -> " << c.to;
+    }
+}
+
 TEST_F(ActionTest, PropertyActionsReachTheirEndValues) {
     node_->setPosition(100, 100);
     node_->setRotation(350);
