@@ -15,6 +15,8 @@ void TextureCache::reportMissing(const std::string& file, std::string_view reaso
 
 std::string TextureCache::keyFor(const std::string& fileOrKey) const {
     if (textures_.count(fileOrKey)) return fileOrKey;
+    if (auto it = pathByName_.find(fileOrKey); it != pathByName_.end() && textures_.count(it->second))
+        return it->second;
     std::string path = FileUtils::instance().fullPathForFilename(fileOrKey);
     return path.empty() ? fileOrKey : path;
 }
@@ -26,12 +28,19 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
     }
     // A picture cached under a key of its own is found by that key first.
     if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    // A name seen before maps to its path without asking the file system
+    // again: sprites swap pictures by name while the game runs.
+    if (auto alias = pathByName_.find(file); alias != pathByName_.end())
+        if (auto it = textures_.find(alias->second); it != textures_.end()) return it->second;
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) {
         reportMissing(file);
         return nullptr;
     }
-    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(path); it != textures_.end()) {
+        pathByName_[file] = path;
+        return it->second;
+    }
 
     auto data = FileUtils::instance().getDataFromFile(path);
     if (!data) {
@@ -48,6 +57,7 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
     }
     texture->setKey(path);
     textures_.emplace(path, texture);
+    pathByName_[file] = path;
     return texture;
 }
 
@@ -71,6 +81,7 @@ void TextureCache::removeTextureForKey(const std::string& fileOrKey) {
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    pathByName_.clear();
 }
 
 void TextureCache::removeUnusedTextures() {

@@ -48,6 +48,9 @@ private:
     [[nodiscard]] std::string keyFor(const std::string& fileOrKey) const;
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    // The full path each picture name resolved to; an entry counts only while
+    // its texture is cached.
+    std::unordered_map<std::string, std::string> pathByName_;
 };
 
 } // namespace engine

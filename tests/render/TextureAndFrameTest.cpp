@@ -3,6 +3,7 @@
 #include "tests/render/RenderTestSupport.h"
 
 #include "engine/actions/Animate.h"
+#include "engine/base/FileUtils.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
@@ -71,6 +72,52 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsWhatSpritesHoldAndEverythingIsFreedAtT
         EXPECT_TRUE(sprite->getTexture());
     }
     EXPECT_EQ(Texture2D::liveCount(), before);
+}
+
+// Passes every call through and counts the file lookups.
+class LookupCountingFileSystem final : public FileSystem {
+public:
+    std::shared_ptr<FileSystem> inner = FileSystem::real();
+    int lookups = 0;
+    ReadResult readFile(const std::string& p, std::size_t max) override { return inner->readFile(p, max); }
+    bool isFile(const std::string& p) override { return ++lookups, inner->isFile(p); }
+    bool isFolder(const std::string& p) override { return inner->isFolder(p); }
+    bool exists(const std::string& p) override { return ++lookups, inner->exists(p); }
+    Handle openForWrite(const std::string& p) override { return inner->openForWrite(p); }
+    bool write(Handle f, std::string_view d) override { return inner->write(f, d); }
+    bool sync(Handle f) override { return inner->sync(f); }
+    bool close(Handle f) override { return inner->close(f); }
+    bool rename(const std::string& a, const std::string& b) override { return inner->rename(a, b); }
+    bool syncFolder(const std::string& p) override { return inner->syncFolder(p); }
+    bool remove(const std::string& p) override { return inner->remove(p); }
+    bool makeFolders(const std::string& p) override { return inner->makeFolders(p); }
+};
+
+TEST_F(TextureCacheTest, PicturesSwappedByNameAreNotLookedUpOnDiskAgain) {
+    writeAsset("frame_1.png", solidImage(2, 2, {255, 0, 0, 255}));
+    writeAsset("frame_2.png", solidImage(2, 2, {0, 255, 0, 255}));
+    auto fs = std::make_shared<LookupCountingFileSystem>();
+    FileUtils::instance().setFileSystem(fs);
+    TextureCache& cache = TextureCache::instance();
+    RefPtr<Sprite> sprite = Sprite::create("frame_1.png");
+    sprite->setTexture("frame_2.png");
+    const int afterLoading = fs->lookups;
+    for (int i = 0; i < 50; ++i) {
+        sprite->showAnimationFrame(i % 2 ? "frame_1.png" : "frame_2.png");
+        (void)cache.getTextureForKey("frame_1.png");
+    }
+    EXPECT_EQ(fs->lookups, afterLoading);
+    EXPECT_EQ(sprite->getTexture(), cache.getTextureForKey("frame_1.png").get());
+
+    // A removed texture is looked up and read again (a rewritten file shows its new picture).
+    cache.removeTextureForKey("frame_1.png");
+    EXPECT_FALSE(cache.getTextureForKey("frame_1.png"));
+    writeAsset("frame_1.png", solidImage(3, 3, {0, 0, 255, 255}));
+    RefPtr<Texture2D> reloaded = cache.addImage("frame_1.png");
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->getPixelsWide(), 3);
+    EXPECT_GT(fs->lookups, afterLoading);
+    FileUtils::instance().setFileSystem(nullptr);
 }
 
 using SpriteTest = RenderFilesTest;
