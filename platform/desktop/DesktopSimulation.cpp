@@ -45,17 +45,21 @@ void DesktopSimulation::later(double delay, std::function<void()> run) {
 }
 
 void DesktopSimulation::update(double now) {
-    now_ = std::max(now_, now);
-    sdk_->advanceTo(now_);
-    // Earliest first; a callback may schedule more.
+    const double until = std::max(now_, now);
+    // The host's events and the SDK's in time order, earliest first; a
+    // callback may schedule more.
     for (;;) {
         auto due = std::min_element(timed_.begin(), timed_.end(),
                                     [](const Timed& a, const Timed& b) { return a.at < b.at; });
-        if (due == timed_.end() || due->at > now_) break;
+        if (due == timed_.end() || due->at > until) break;
+        now_ = std::max(now_, due->at);
+        sdk_->advanceTo(now_);
         auto run = std::move(due->run);
         timed_.erase(due);
         run();
     }
+    now_ = until;
+    sdk_->advanceTo(now_);
     if (page_ != Page::NONE && page_ != Page::QUIT_DIALOG && now_ >= pageEnds_) closePage();
 }
 

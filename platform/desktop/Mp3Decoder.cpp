@@ -33,37 +33,41 @@ std::optional<PcmClip> Mp3Decoder::decodeFile(const std::string& path, std::stri
     std::unique_ptr<mpg123_handle, HandleCloser> h(mpg123_new(nullptr, &err));
     if (!h) return fail("libmpg123: no decoder");
     mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Signed 16-bit output at any rate the stream has: every libmpg123 build
+    // offers it, while float output is optional.
+    mpg123_format_none(h.get());
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(h.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     if (mpg123_open(h.get(), path.c_str()) != MPG123_OK) return fail("cannot open " + path);
 
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
+    if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        encoding != MPG123_ENC_SIGNED_16 || channels < 1)
         return fail("no MP3 stream in " + path);
-    // Ask for floats at the stream's own rate and channel count.
-    mpg123_format_none(h.get());
-    if (mpg123_format(h.get(), rate, channels, MPG123_ENC_FLOAT_32) != MPG123_OK)
-        return fail("libmpg123 cannot give float samples");
 
     PcmClip clip;
     clip.rate = static_cast<int>(rate);
-    std::vector<unsigned char> buffer(64 * 1024);
+    std::vector<short> buffer(32 * 1024);
     for (;;) {
         size_t done = 0;
-        int r = mpg123_read(h.get(), buffer.data(), buffer.size(), &done);
-        const float* samples = reinterpret_cast<const float*>(buffer.data());
-        std::size_t count = done / sizeof(float);
-        if (channels == 1) {
-            for (std::size_t i = 0; i < count; ++i) {
-                clip.frames.push_back(samples[i]);
-                clip.frames.push_back(samples[i]);
-            }
-        } else {
-            for (std::size_t i = 0; i + 1 < count; i += static_cast<std::size_t>(channels)) {
-                clip.frames.push_back(samples[i]);
-                clip.frames.push_back(samples[i + 1]);
-            }
+        int r = mpg123_read(h.get(), reinterpret_cast<unsigned char*>(buffer.data()),
+                            buffer.size() * sizeof(short), &done);
+        if (r == MPG123_NEW_FORMAT) {
+            mpg123_getformat(h.get(), &rate, &channels, &encoding);
+            continue;
         }
-        if (r == MPG123_NEW_FORMAT) continue;
+        std::size_t count = done / sizeof(short);
+        const auto step = static_cast<std::size_t>(channels);
+        for (std::size_t i = 0; i + step <= count; i += step) {
+            float left = static_cast<float>(buffer[i]) / 32768.0f;
+            float right = channels > 1 ? static_cast<float>(buffer[i + 1]) / 32768.0f : left;
+            clip.frames.push_back(left);
+            clip.frames.push_back(right);
+        }
         if (r == MPG123_DONE) break;
         if (r != MPG123_OK) {
             if (clip.frames.empty()) return fail("cannot decode " + path);

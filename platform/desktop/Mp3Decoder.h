@@ -1,5 +1,5 @@
 // Decodes a whole MP3 file with libmpg123 into interleaved stereo float
-// samples at the file's own rate (mono is doubled to both sides).
+// samples in -1..1 at the file's own rate (mono is doubled to both sides).
 #pragma once
 
 #include <optional>
