@@ -1,12 +1,12 @@
 # Runs the JNI test driver in a fresh JVM under -Xcheck:jni and fails on a
 # non-zero exit or on any JNI warning or fatal error the VM printed.
 #   cmake -DJAVA=... -DLAUNCHER_CLASSES=... -DCLASSES=... -DHIDDEN=<a,b|-> -DMODE=<full|noads>
-#         -DLIBRARY=... -DHOOKS=... -DWORK=<folder> -P RunJvm.cmake
+#         -DLIBRARY=... -DHOOKS=... -DWORK=<folder> -DASSETS=<folder|-> -P RunJvm.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(
   COMMAND ${JAVA} -Xcheck:jni -Djava.awt.headless=true -XX:ErrorFile=${WORK}/hs_err_%p.log -cp ${LAUNCHER_CLASSES} salonlaunch.IsolatedLauncher
-          ${CLASSES} ${HIDDEN} ${MODE} ${LIBRARY} ${HOOKS} ${WORK}
+          ${CLASSES} ${HIDDEN} ${MODE} ${LIBRARY} ${HOOKS} ${WORK} ${ASSETS}
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err

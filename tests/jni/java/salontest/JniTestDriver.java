@@ -12,8 +12,10 @@ import java.util.Objects;
  * side: the static-method channels against stand-ins of the host activity and
  * the ad SDK, the analytics class, every exported native with hostile
  * arguments, calls from native threads, and what the natives changed in the
- * game. Arguments: mode ("full", or "noads" when the ad SDK's classes are
- * absent), the library, the test hooks library, a fresh writable folder.
+ * game; or, in mode "frame", the frame loop of the host's GL view renderer.
+ * Arguments: mode ("full", "noads" when the ad SDK's classes are absent, or
+ * "frame"), the library, the test hooks library, a fresh writable folder and
+ * the asset folder ("-" when there is none).
  * Prints one line per failed check and exits 1 if any failed.
  */
 public final class JniTestDriver {
@@ -38,6 +40,8 @@ public final class JniTestDriver {
         NativeHooks.setFixedClock(NOW_MS);
         if (mode.equals("noads")) {
             missingAdsClasses();
+        } else if (mode.equals("frame")) {
+            FrameLoopChecks.run(args[3], args[4]);
         } else {
             skipsAreNotedOnce();
             voidCalls();
@@ -62,17 +66,17 @@ public final class JniTestDriver {
 
     // ---- checks ----
 
-    private static void check(String what, boolean ok) {
+    static void check(String what, boolean ok) {
         checks++;
         if (!ok) failures.add(what);
     }
 
-    private static void checkEquals(String what, Object expected, Object actual) {
+    static void checkEquals(String what, Object expected, Object actual) {
         checks++;
         if (!Objects.equals(expected, actual)) failures.add(what + ": expected <" + expected + "> but was <" + actual + ">");
     }
 
-    private static void checkNear(String what, double expected, double actual, double tolerance) {
+    static void checkNear(String what, double expected, double actual, double tolerance) {
         checks++;
         if (!(Math.abs(expected - actual) <= tolerance))
             failures.add(what + ": expected " + expected + " +- " + tolerance + " but was " + actual);
