@@ -9,6 +9,7 @@
 #include "platform/desktop/SdlAudioEngine.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/headless/RunnerFolders.h"
+#include "platform/headless/TraceFileSink.h"
 #include "screens/ScreenFlow.h"
 
 #include "engine/app/Application.h"
@@ -64,8 +65,7 @@ private:
     std::int64_t startMs_ = 0;
     std::unique_ptr<DesktopSimulation> sim_;
     engine::RefPtr<OverlayLayer> overlay_;
-    std::ofstream traceFile_;
-    std::unique_ptr<engine::StreamTraceSink> sink_;
+    std::unique_ptr<headless::TraceFileSink> trace_;
     bool launched_ = false;
     bool quit_ = false;
     bool background_ = false;
@@ -80,7 +80,6 @@ Session::~Session() {
     engine::Director::reset();
     Outside::reset();
     engine::AudioEngine::setInstance(nullptr);
-    if (sink_) engine::Trace::detach(sink_.get());
 }
 
 bool Session::start() {
@@ -91,14 +90,9 @@ bool Session::start() {
         std::cerr << "salon: " << why << "\n";
         return false;
     }
-    if (!line_.trace.empty()) {
-        traceFile_.open(line_.trace, std::ios::trunc);
-        if (!traceFile_) {
-            std::cerr << "salon: cannot write the trace " << line_.trace << "\n";
-            return false;
-        }
-        sink_ = std::make_unique<engine::StreamTraceSink>(traceFile_);
-        engine::Trace::attach(sink_.get());
+    if (!line_.trace.empty() && !(trace_ = headless::TraceFileSink::open(line_.trace, &why))) {
+        std::cerr << "salon: " << why << "\n";
+        return false;
     }
 
     if (capture_) {

@@ -3,8 +3,7 @@
 #include "platform/headless/RunnerFolders.h"
 #include "platform/headless/ScriptParser.h"
 #include "platform/headless/ScriptRunner.h"
-
-#include "engine/base/Trace.h"
+#include "platform/headless/TraceFileSink.h"
 
 #include <fstream>
 #include <memory>
@@ -33,16 +32,10 @@ int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& 
         return ScriptRunner::kRuntimeFailure;
     }
 
-    std::ofstream traceFile;
-    std::unique_ptr<engine::StreamTraceSink> sink;
-    if (!line.trace.empty()) {
-        traceFile.open(line.trace, std::ios::trunc);
-        if (!traceFile) {
-            err << "salon: cannot write the trace " << line.trace << "\n";
-            return ScriptRunner::kRuntimeFailure;
-        }
-        sink = std::make_unique<engine::StreamTraceSink>(traceFile);
-        engine::Trace::attach(sink.get());
+    std::unique_ptr<TraceFileSink> trace;
+    if (!line.trace.empty() && !(trace = TraceFileSink::open(line.trace, &why))) {
+        err << "salon: " << why << "\n";
+        return ScriptRunner::kRuntimeFailure;
     }
 
     int code;
@@ -53,7 +46,6 @@ int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& 
         ScriptRunner runner(options, out, err);
         code = runner.run(parsed.script);
     }
-    if (sink) engine::Trace::detach(sink.get());
     return code;
 }
 

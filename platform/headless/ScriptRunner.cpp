@@ -148,7 +148,10 @@ int ScriptRunner::execute(const ScriptLine& line) {
                               return kDone;
                           },
                           [&](const NativeCommand& c) {
-                              (void)c.method->invoke(c.args);
+                              // The host would keep what these return (SDK keys); show it.
+                              if (auto text = c.method->invoke(c.args))
+                                  out_ << options_.scriptName << ":" << line.number << ": " << c.method->name
+                                       << " returned \"" << *text << "\"\n";
                               return kDone;
                           },
                           [&](const ScreenshotCommand& c) { return screenshot(c, line.number); },

@@ -158,38 +158,21 @@ void FrameLoop::touch(TouchPhase phase, int id, float x, float y) {
 
 std::optional<engine::KeyCode> FrameLoop::keyFromAndroid(int code) {
     using engine::KeyCode;
-    // Android's KeyEvent codes: letters and digits run in alphabet order.
+    // Android's KeyEvent codes: digits and letters run in order.
     constexpr int kDigit0 = 7, kDigit9 = 16, kLetterA = 29, kLetterZ = 54;
     if (code >= kDigit0 && code <= kDigit9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::NUM_0) + (code - kDigit0));
     if (code >= kLetterA && code <= kLetterZ)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (code - kLetterA));
-    switch (code) {
-    case 4:
-        return KeyCode::BACK;
-    case 19:
-        return KeyCode::UP_ARROW;
-    case 20:
-        return KeyCode::DOWN_ARROW;
-    case 21:
-        return KeyCode::LEFT_ARROW;
-    case 22:
-        return KeyCode::RIGHT_ARROW;
-    case 61:
-        return KeyCode::TAB;
-    case 62:
-        return KeyCode::SPACE;
-    case 66:
-        return KeyCode::ENTER;
-    case 67:
-        return KeyCode::BACKSPACE;
-    case 82:
-        return KeyCode::MENU;
-    case 111:
-        return KeyCode::ESCAPE;
-    default:
-        return std::nullopt;
-    }
+    static constexpr std::pair<int, KeyCode> kNamed[] = {
+        {4, KeyCode::BACK},        {19, KeyCode::UP_ARROW},    {20, KeyCode::DOWN_ARROW},
+        {21, KeyCode::LEFT_ARROW}, {22, KeyCode::RIGHT_ARROW}, {61, KeyCode::TAB},
+        {62, KeyCode::SPACE},      {66, KeyCode::ENTER},       {67, KeyCode::BACKSPACE},
+        {82, KeyCode::MENU},       {111, KeyCode::ESCAPE},
+    };
+    for (const auto& [android, key] : kNamed)
+        if (android == code) return key;
+    return std::nullopt;
 }
 
 void FrameLoop::key(int androidKeyCode, bool pressed) {

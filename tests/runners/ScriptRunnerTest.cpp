@@ -2,6 +2,7 @@
 // move game time and the wall clock, where input lands, when the simulated
 // SDK reports, and when a run stops.
 #include "platform/headless/ScriptRunner.h"
+#include "bridge/NativeCallbacks.h"
 #include "platform/headless/RunnerFolders.h"
 #include "platform/headless/ScriptParser.h"
 #include "tests/runners/TraceFile.h"
@@ -189,6 +190,16 @@ TEST_F(ScriptRunnerTest, ScreenshotsNeedGlAndExpectationsNameTheRunningScene) {
     EXPECT_EQ(playMore({ExpectSceneCommand{"MainScreen"}}), ScriptRunner::kExpectFailed);
     EXPECT_NE(err_.str().find("expected scene MainScreen, running is LodingScreen_PortraitQuorvel"),
               std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, NativeMethodsThatReturnTextShowIt) {
+    ASSERT_EQ(play("launch\nnative ironSourceIdSet\nnative firebaseid\nnative soundOn\n"),
+              ScriptRunner::kDone);
+    EXPECT_NE(out_.str().find("test.salon:2: ironSourceIdSet returned \"" + ironSourceIdSet() + "\""),
+              std::string::npos)
+        << out_.str();
+    EXPECT_NE(out_.str().find("test.salon:3: firebaseid returned \"\""), std::string::npos);
+    EXPECT_EQ(out_.str().find("soundOn"), std::string::npos);
 }
 
 } // namespace
