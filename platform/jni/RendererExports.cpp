@@ -3,6 +3,19 @@
 // all on its GL thread, the engine's one thread (see FrameLoop.h). Arrays and
 // strings from Java may be null or of any length; no C++ exception and no
 // Java exception of ours is left for the VM.
+//
+// The renderer class declares them (static or not):
+//   native int[] nativeContextAttributes();
+//   native void nativeSetPaths(String writableDir, String assetDir);
+//   native void nativeInit(int width, int height);     // each new surface
+//   native boolean nativeRender();                     // false: finish the activity
+//   native void nativeTouchesBegin(int id, float x, float y);
+//   native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);
+//   native void nativeTouchesEnd(int id, float x, float y);
+//   native void nativeTouchesCancel(int[] ids, float[] xs, float[] ys);
+//   native void nativeKeyEvent(int keyCode, boolean isPressed);
+//   native void nativeOnPause();
+//   native void nativeOnResume();
 #include <jni.h>
 
 #include <algorithm>
