@@ -165,7 +165,10 @@ void Director::stepFrame(double dt) {
         actions_->update(dt);
     }
     applyPendingScene();
+    if (drawsEveryFrame_) drawFrame();
+}
 
+void Director::drawFrame() {
     renderer_->setView(designSize_, viewport_);
     renderer_->beginFrame(frameSize_);
     if (running_) running_->visit(*renderer_, AffineTransform::identity());

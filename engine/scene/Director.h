@@ -84,6 +84,12 @@ public:
     [[nodiscard]] double getAnimationInterval() const { return animationInterval_; }
 
     void stepFrame(double dt);
+    // Whether stepFrame draws (the default). A runner that only needs
+    // pictures now and then (the headless one, before a screenshot) turns it
+    // off and calls drawFrame itself; render targets still paint at once.
+    void setDrawsEveryFrame(bool draws) { drawsEveryFrame_ = draws; }
+    // Draws the running scene and the overlay as they stand.
+    void drawFrame();
     [[nodiscard]] double getTotalTime() const { return totalTime_; }
     [[nodiscard]] std::uint64_t getTotalFrames() const { return totalFrames_; }
     [[nodiscard]] float getDeltaTime() const { return static_cast<float>(deltaTime_); }
@@ -159,6 +165,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     Rect viewport_{0, 0, 1080, 1920};
     float contentScale_ = 1;
+    bool drawsEveryFrame_ = true;
 };
 
 } // namespace engine

@@ -203,6 +203,23 @@ TEST_F(DirectorTest, OneFrameRunsInputTimersActionsReplacementThenDrawing) {
     EXPECT_EQ(log, (std::vector<std::string>{"timer", "action", "draw new"}));
 }
 
+TEST_F(DirectorTest, FramesWithoutDrawingStillRunTheGameAndDrawOnRequest) {
+    std::vector<std::string> log;
+    auto scene = Scene::create();
+    scene->addChild(createNode<DrawLogNode>(&log, "scene"));
+    scene->schedule([&](float) { log.push_back("timer"); }, "t");
+    director().runWithScene(scene);
+    director().setDrawsEveryFrame(false);
+    step(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "timer", "timer"}));
+    director().drawFrame();
+    EXPECT_EQ(log.back(), "draw scene");
+    director().setDrawsEveryFrame(true);
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "draw scene"}));
+}
+
 TEST_F(DirectorTest, GarbageFromTheHostIsIgnored) {
     director().runWithScene(Scene::create());
     director().setFrameSize({0, -5});
