@@ -206,6 +206,10 @@ void EventDispatcher::dispatchQueued() {
 
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
     if (!enabled_) return;
+    // The same id beginning again means the host lost the first touch's end:
+    // its claimers hear it cancelled rather than wait for an end forever.
+    if (auto old = touches_.find(id); old != touches_.end())
+        finishTouch(id, old->second->touch.getLocation(), Phase::CANCELLED);
     auto active = std::make_shared<ActiveTouch>();
     active->touch = Touch(id, location);
     touches_[id] = active;

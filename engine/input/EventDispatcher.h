@@ -6,7 +6,8 @@
 //
 // Order: fixed-priority listeners below 0, then scene-graph listeners with the
 // node drawn on top first (higher global z, then later in drawing order), then
-// fixed-priority listeners of 0 and above. Disabling the dispatcher drops
+// fixed-priority listeners of 0 and above. A touch id that begins again
+// before it ended cancels its first touch. Disabling the dispatcher drops
 // every event, queued or dispatched, until it is enabled again.
 #pragma once
 

@@ -224,6 +224,20 @@ TEST_F(EventDispatcherTest, TouchCarriesEngineCoordinatesThroughItsLife) {
     EXPECT_EQ(events().activeTouchCount(), 0u);
 }
 
+TEST_F(EventDispatcherTest, TouchBeganAgainWithoutAnEndCancelsTheFirstTouch) {
+    // A host that loses a touch's end and starts the same id again must not
+    // leave the first touch's claimers waiting for an end that never comes.
+    addListenerNode(layer_.get(), "claimer", 0, true);
+    touchDown({100, 100});
+    touchDown({200, 200});
+    EXPECT_EQ(log_, (Log{"claimer:began", "claimer:cancelled", "claimer:began"}));
+    EXPECT_EQ(events().activeTouchCount(), 1u);
+    log_.clear();
+    touchUp({200, 200});
+    EXPECT_EQ(log_, (Log{"claimer:ended"}));
+    EXPECT_EQ(events().activeTouchCount(), 0u);
+}
+
 TEST_F(EventDispatcherTest, KeyListenersHearTheBackKeyInOrder) {
     std::vector<std::string> heard;
     auto makeKeys = [&](const std::string& name, bool stop) {
