@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace salon::headless {
 namespace {
 
@@ -118,6 +122,21 @@ TEST(ScriptParser, NativeArgumentsFollowTheMethodsSignature) {
         EXPECT_EQ(as<NativeCommand>(p, 1).method, &m);
         EXPECT_EQ(as<NativeCommand>(p, 1).args.size(), m.argKinds.size());
     }
+}
+
+TEST(ScriptParser, EveryExampleScriptParses) {
+    int scripts = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(SALON_SOURCE_DIR) + "/tests/scripts")) {
+        if (entry.path().extension() != ".salon") continue;
+        ++scripts;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        ParsedScript p = ScriptParser::parse(text.str());
+        EXPECT_TRUE(p.ok()) << entry.path().filename() << ":" << p.error->line << ": " << p.error->message;
+    }
+    EXPECT_GE(scripts, 3);
 }
 
 struct Malformed {
