@@ -67,6 +67,14 @@ void Button::updateLook() {
     disabled_->setVisible(showDisabled);
 }
 
+void Button::onExit() {
+    Node::onExit();
+    if (!tracking_) return;
+    tracking_ = false;
+    highlighted_ = false;
+    updateLook();
+}
+
 bool Button::visibleInTree() const {
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;

@@ -49,6 +49,9 @@ public:
     void setColor(const Color3B& color) override;
 
     bool init() override;
+    // A press under way when the button leaves the running scene is dropped
+    // without a report: the end of its touch can no longer reach the button.
+    void onExit() override;
 
     Button();
 

@@ -144,6 +144,24 @@ TEST_F(WidgetTest, ButtonTakesItsTouchesFromListenersBelowAndIgnoresThemWhenDisa
     EXPECT_EQ(events, (std::vector{Type::BEGAN, Type::CANCELED}));
 }
 
+TEST_F(WidgetTest, ButtonTakenOutOfTheSceneMidPressTakesTouchesWhenBack) {
+    RefPtr<Layer> panel = Layer::create();
+    RefPtr<Button> button = Button::create("Normal.png", "Pressed.png", "Disabled.png");
+    button->setPosition(200, 300);
+    panel->addChild(button);
+    scene_->addChild(panel);
+    std::vector<Type> events;
+    button->addTouchEventListener([&](Button*, Type t) { events.push_back(t); });
+
+    touchDown({200, 300});
+    panel->removeFromParent(); // the end of this touch never reaches the button
+    touchUp({200, 300});
+    EXPECT_FALSE(button->getPressedSprite()->isVisible());
+    scene_->addChild(panel);
+    tap({200, 300});
+    EXPECT_EQ(events, (std::vector{Type::BEGAN, Type::BEGAN, Type::ENDED}));
+}
+
 TEST_F(WidgetTest, MissingButtonPicturesGiveAnEmptyButtonThatTakesNoTouch) {
     RefPtr<Button> button = Button::create("NoSuchButton.png");
     ASSERT_TRUE(button);
