@@ -20,6 +20,8 @@ struct LineFault {
     throw LineFault{std::move(message)};
 }
 
+constexpr int kMostSeconds = 86400;
+
 std::vector<std::string_view> tokenize(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
@@ -65,9 +67,12 @@ public:
         if (!v) fail(std::string(what) + " must be a number, not '" + std::string(t_[i]) + "'");
         return *v;
     }
+    // Played time runs frame by frame, so it is bounded to catch a slip
+    // such as 1e9 that would never end.
     [[nodiscard]] double seconds(std::size_t i) const {
         double v = number(i, "seconds");
         if (v < 0) fail("seconds must not be negative");
+        if (v > kMostSeconds) fail("seconds must be at most " + std::to_string(kMostSeconds) + " (a day)");
         return v;
     }
     [[nodiscard]] long long integer(std::size_t i, std::string_view what, long long lo, long long hi) const {

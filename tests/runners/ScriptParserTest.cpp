@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"seed 12abc\n", 1, "the seed"}, Malformed{"launch\nwait\n", 2, "wait SECONDS"},
         Malformed{"launch\nwait -1\n", 2, "must not be negative"},
         Malformed{"launch\nwait 1s\n", 2, "seconds must be a number"},
+        Malformed{"launch\nwait 86400.5\n", 2, "seconds must be at most 86400"},
+        Malformed{"launch\ndrag 1 2 3 4 1e9 2\n", 2, "seconds must be at most 86400"},
         Malformed{"launch\nwait nan\n", 2, "seconds must be a number"},
         Malformed{"launch\nwait inf\n", 2, "seconds must be a number"},
         Malformed{"launch\ntap 1\n", 2, "tap X Y"}, Malformed{"launch\ntap 1 y\n", 2, "y must be a number"},
