@@ -245,8 +245,24 @@ int Session::run() {
             fixedClock_->setMilliseconds(startMs_ +
                                          std::llround(static_cast<double>(frames) * 1000 * kFrame));
         sim_->update(elapsed);
-        overlay_->show(sim_->overlays());
+        std::vector<OverlayItem> items = sim_->overlays();
+        if (background_) {
+            engine::Size px = window_.drawableSize();
+            items.push_back({engine::Rect(0, 0, px.width, px.height),
+                             {20, 20, 30, 255},
+                             "The app is in the background\n(B brings it back)"});
+        }
+        overlay_->show(items);
         director.stepFrame(dt);
+        if (!director.isAnimating()) {
+            // The director draws nothing while its loop is stopped; the
+            // window shows the overlays alone.
+            engine::Renderer& renderer = director.renderer();
+            renderer.setView(director.getWinSize(), director.getViewport());
+            renderer.beginFrame(director.getFrameSize());
+            overlay_->visit(renderer, engine::AffineTransform::identity());
+            renderer.endFrame();
+        }
 
         if (capture_ && frames == line_.screenshotAfter->first) {
             const std::string& file = line_.screenshotAfter->second;
@@ -261,8 +277,8 @@ int Session::run() {
             director.stepFrame(dt);
             break;
         }
-        if (director.isAnimating()) window_.swap();
-        if (!capture_ && (!window_.vsync() || !director.isAnimating())) {
+        window_.swap();
+        if (!capture_ && !window_.vsync()) {
             // Pace to 60 Hz when the swap does not wait for the display.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
             if (spent < kFrame) SDL_Delay(static_cast<std::uint32_t>((kFrame - spent) * 1000));
