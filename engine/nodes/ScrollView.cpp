@@ -54,6 +54,11 @@ bool ScrollView::init() {
     return true;
 }
 
+void ScrollView::onExit() {
+    Layer::onExit();
+    dragging_ = false;
+}
+
 void ScrollView::setContentSize(const Size& size) {
     Node::setContentSize(size);
     if (container_) container_->setContentSize(size);

@@ -52,6 +52,9 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
     bool init() override;
+    // A drag under way when the view leaves the running scene ends there: the
+    // end of its touch can no longer reach the view.
+    void onExit() override;
 
     ScrollView();
 

@@ -276,6 +276,19 @@ TEST_F(WidgetTest, ScrollViewDragsAlongItsDirectionBetweenTheEndsOnlyWhenTouchIs
     EXPECT_FALSE(f.view->isTouchMoved());
 }
 
+TEST_F(WidgetTest, ScrollViewTakenOutOfTheSceneMidDragScrollsWhenBack) {
+    ScrollFixture f = makeScroll(*scene_);
+    f.view->setContentOffset({0, -500});
+    touchDown({200, 200});
+    f.view->removeFromParent(); // the end of this drag never reaches the view
+    touchUp({200, 200});
+    scene_->addChild(f.view);
+    touchDown({200, 200});
+    touchMove({200, 300});
+    touchUp({200, 300});
+    EXPECT_EQ(f.view->getContentOffset(), Vec2(0, -400));
+}
+
 TEST_F(WidgetTest, ScrollViewClipsDrawingToTheView) {
     ScrollFixture f = makeScroll(*scene_);
     step();
