@@ -28,7 +28,7 @@ class SceneTest : public ::testing::Test {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
     // The fixed clock's time at the start of each test: 2026-12-22 12:00:00 UTC.
-    static constexpr std::int64_t kStartMilliseconds = 1798545600000;
+    static constexpr std::int64_t kStartMilliseconds = 1797940800000;
     static constexpr std::uint64_t kSeed = 1;
 
 protected:
