@@ -185,6 +185,9 @@ int ScriptRunner::launch(int lineNumber) {
                 gl_.reset();
         }
         if (!gl_) err_ << "salon: no OpenGL ES context (" << glError_ << "); drawing nothing\n";
+        // Software GL makes every drawn frame costly and only screenshots look
+        // at them: frames run the game, and a screenshot draws the one it takes.
+        director.setDrawsEveryFrame(false);
     } else {
         glError_ = "the runner was started without GL";
     }
@@ -265,6 +268,7 @@ int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string path = (folder / s.file).string();
+    engine::Director::instance().drawFrame();
     if (!engine::Director::instance().renderer().saveFramebufferPng(path)) {
         fault(lineNumber) << "cannot save the screenshot " << path << "\n";
         return kRuntimeFailure;
