@@ -108,7 +108,7 @@ void spaScene(AssetCatalog& cat) {
         cat.picture(fmt("HairStyleChacrter_%d.png", g), 600, 1100, 330, 580,
                     [g](P& p) { Figures::girlBack(p, g); });
     }
-    hairPicture(cat, "HairSpa_HairN.png", [](P& p) { HairLook::drawBack(p, kUntidy); });
+    hairPicture(cat, "HairSpa_HairN.png", [](P& p) { HairLook::drawBack(p, kClean); });
     // The oil coat: erasing it in the canvas uncovers the clean hair beneath.
     hairPicture(
         cat, "Oil_Remover_Hair.png",
