@@ -1,6 +1,8 @@
 // The process-wide cache of textures made from picture files, keyed by the
 // file's full path (as FileUtils finds it: search paths, then the writable
-// folder) or by a caller's key for pictures that come from elsewhere.
+// folder) or by a caller's key for pictures that come from elsewhere. A name
+// is looked up on disk once while its texture stays cached; changing the
+// search paths later does not move it to another file.
 //
 // A file that is missing or does not decode answers null and is noted in the
 // trace as "asset.missing" once per name.
