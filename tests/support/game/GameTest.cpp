@@ -20,6 +20,10 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+    if (!allowMissingAssets_) {
+        for (const engine::TraceRecord& r : trace())
+            if (r.kind == "asset.missing") ADD_FAILURE() << "missing asset: " << r.get("file");
+    }
     dropProcessObjects();
     Outside::reset();
     SceneTest::TearDown();

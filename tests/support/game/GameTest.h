@@ -25,6 +25,11 @@ protected:
     // and launches again on the same settings file.
     bool relaunch(engine::Size windowPixels = {1080, 1920});
 
+    // A game test fails when the game asked for an asset the set lacks (the
+    // generator must grow with the scenes); a test that removes files on
+    // purpose says so here.
+    void allowMissingAssets() { allowMissingAssets_ = true; }
+
     // Runs at the start of every launch, after the process objects of an
     // earlier launch are gone (a fixture registers its first scene here).
     virtual void beforeLaunch() {}
@@ -44,6 +49,7 @@ private:
     void installOutside();
     void dropProcessObjects();
 
+    bool allowMissingAssets_ = false;
     engine::RecordingAudioEngine* audio_ = nullptr;
     std::shared_ptr<RecordingChannel> host_;
     std::shared_ptr<RecordingChannel> ads_;
