@@ -5,6 +5,7 @@
 #include "bridge/NativeBridge.h"
 #include "bridge/Pellora.h"
 #include "frame/FrameLayout.h"
+#include "screens/ScreenLayout.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/nodes/ScrollView.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kPopupZ = 1000;
 
 Vec2 parkedBlocker() {
-    return frame::viewAt(3200, 6400);
+    return layout::view(3200, 6400);
 }
 
 // Unregisters the scene's reward listener when the scene leaves the stage,
@@ -61,7 +62,7 @@ void LockedItems::build(Node* scene, PelloraRewardListener* listener, Node* inpu
     Pellora::removePelloraRewardListener();
     scene->addChild(createNode<RewardRegistrationGuard>(listener));
 
-    const Vec2 base = frame::layoutAt(1, 1);
+    const Vec2 base = layout::at(1, 1);
     auto blocker = Button::create("ComplateBg.png");
     blocker_ = blocker.get();
     blocker_->setScale(base.x, base.y);
@@ -95,8 +96,8 @@ void LockedItems::build(Node* scene, PelloraRewardListener* listener, Node* inpu
         popup_->addChild(button);
         return button.get();
     };
-    watch_ = makeButton("BA_watch_ad_btn.png", kWatchTag, frame::layoutAt(391, 376) + Vec2(-80, -55));
-    close_ = makeButton("BA_close_btn.png", kCloseTag, frame::layoutAt(581, 673) + Vec2(-80, 60));
+    watch_ = makeButton("BA_watch_ad_btn.png", kWatchTag, layout::at(391, 376) + Vec2(-80, -55));
+    close_ = makeButton("BA_close_btn.png", kCloseTag, layout::at(581, 673) + Vec2(-80, 60));
     const float panelScale = frame::panelScale();
     watch_->runAction(RepeatForever::create(
         Sequence::create(ScaleTo::create(0.5f, 0.9f * panelScale), ScaleTo::create(0.5f, panelScale))));
@@ -106,7 +107,7 @@ void LockedItems::addCategory(int category, const std::vector<Node*>& thumbnails
     Category& entry = categories_[category];
     entry.thumbnails = thumbnails;
     entry.badges.clear();
-    const float L = frame::layoutScale();
+    const float L = layout::scale();
     for (Node* thumbnail : thumbnails) {
         Node* parent = thumbnail ? thumbnail->getParent() : nullptr;
         if (!parent) {
@@ -185,13 +186,13 @@ void LockedItems::openPopup(Vec2 blockerAt) {
     if (!blocker_ || !popup_) return;
     open_ = true;
     blocker_->stopAllActions();
-    blocker_->setPosition(frame::layoutAt(blockerAt.x, blockerAt.y));
+    blocker_->setPosition(layout::at(blockerAt.x, blockerAt.y));
     blocker_->runAction(FadeTo::create(0.2f, 255));
     if (Sprite* picture = blocker_->getNormalSprite()) picture->runAction(FadeTo::create(0.2f, 255));
     popup_->stopAllActions();
     popup_->setVisible(true);
     popup_->runAction(
-        Sequence::create(DelayTime::create(0.2f), Spawn::create(ScaleTo::create(0.3f, frame::layoutScale()),
+        Sequence::create(DelayTime::create(0.2f), Spawn::create(ScaleTo::create(0.3f, layout::scale()),
                                                                 JumpBy::create(0.3f, Vec2(0, 0), 100, 1))));
 }
 
@@ -210,8 +211,8 @@ void LockedItems::closePopup() {
 void LockedItems::OnButtonClickVideoAd(Button* sender, Button::TouchEventType type) {
     if (type != Button::TouchEventType::ENDED || !sender) return;
     lastTag_ = sender->getTag();
-    if (frame::locked(inputLock_)) return;
-    frame::lockFor(inputLock_, 1.0f);
+    if (layout::locked(inputLock_)) return;
+    layout::lockFor(inputLock_, 1.0f);
     closePopup();
     if (lastTag_ == kWatchTag) {
         Pellora::setPelloraRewardListener(listener_);

@@ -8,6 +8,7 @@
 #include "frame/FlowHooks.h"
 #include "frame/FrameLayout.h"
 #include "frame/StyleLockHolder.h"
+#include "screens/ScreenLayout.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -41,18 +42,6 @@ void playEffect(const char* file) {
     AudioEngine::instance().playEffect(file);
 }
 
-Sprite* addSprite(Node* parent, const std::string& file, const Vec2& at, float scale, int z) {
-    auto sprite = Sprite::create(file);
-    sprite->setPosition(at);
-    sprite->setScale(scale);
-    parent->addChild(sprite, z);
-    return sprite.get();
-}
-
-RefPtr<Action> pulseForever(float low, float high, float half) {
-    return RepeatForever::create(Sequence::create(ScaleTo::create(half, low), ScaleTo::create(half, high)));
-}
-
 void clearTextureCache() {
     TextureCache& cache = TextureCache::instance();
     cache.removeAllTextures();
@@ -77,34 +66,34 @@ bool SettingPanel::init() {
 
     auto lock = Sprite::create();
     lock_ = lock.get();
-    lock_->setPosition(frame::viewAt(568, 320));
+    lock_->setPosition(layout::view(568, 320));
     lock_->setScale(panel);
     addChild(lock);
-    frame::lockFor(lock_, 1.5f);
+    layout::lockFor(lock_, 1.5f);
 
     const bool portrait = frame::portraitScreen();
     rowY_ = portrait ? 1050.0f : 580.0f;
     doneX_ = portrait ? 590.0f : 1060.0f;
 
-    const Vec2 rowStart = frame::viewAt(65, rowY_);
-    toggle_ = addSprite(this, "SettingItem1.png", rowStart, 0, 1);
-    home_ = addSprite(this, "SettingItem2.png", rowStart, 0, 2);
-    music_ = addSprite(this, "SettingItem3.png", rowStart, 0, 3);
+    const Vec2 rowStart = layout::view(65, rowY_);
+    toggle_ = layout::addSprite(this, "SettingItem1.png", rowStart, 0, 1);
+    home_ = layout::addSprite(this, "SettingItem2.png", rowStart, 0, 2);
+    music_ = layout::addSprite(this, "SettingItem3.png", rowStart, 0, 3);
     toggle_->setLocalZOrder(5);
     toggle_->setScale(panel);
 
-    done_ = addSprite(this, "CommonDoneButton.png", frame::viewAt(doneX_, rowY_), 0, 10);
+    done_ = layout::addSprite(this, "CommonDoneButton.png", layout::view(doneX_, rowY_), 0, 10);
     setMusicPicture(isMusicOn ? "SettingItem3.png" : "SettingItem4.png");
 
     auto particle = ParticleSystem::create("complete_particle_1.plist");
     particle_ = particle.get();
-    particle_->setPosition(frame::viewAt(320, 1136));
+    particle_->setPosition(layout::view(320, 1136));
     particle_->setScale(panel);
     addChild(particle, 100);
     particle_->stopSystem();
     particle_->setGlobalZOrder(1);
 
-    next_ = addSprite(this, "NextBtn.png", rowStart + Vec2(2000, -110), 1, 100);
+    next_ = layout::addSprite(this, "NextBtn.png", rowStart + Vec2(2000, -110), 1, 100);
     next_->setTag(kNextParked);
 
     auto touches = EventListenerTouchOneByOne::create();
@@ -134,7 +123,7 @@ bool SettingPanel::isRowOpen() const {
 }
 
 bool SettingPanel::isInputLocked() const {
-    return frame::locked(lock_);
+    return layout::locked(lock_);
 }
 
 void SettingPanel::setMusicPicture(const std::string& file) {
@@ -161,7 +150,7 @@ void SettingPanel::OpenSettingPanel() {
 
 void SettingPanel::CloseSettingPanel() {
     toggle_->setOpacity(kRowClosed);
-    const Vec2 home = frame::viewAt(65, rowY_) + Vec2(LongdeviceScaleXDiff, 0);
+    const Vec2 home = layout::view(65, rowY_) + Vec2(LongdeviceScaleXDiff, 0);
     auto flyIn = [&](Sprite* button, float seconds, float turn) {
         button->runAction(Sequence::create(
             EaseBackIn::create(Spawn::create(MoveTo::create(seconds, home), RotateBy::create(seconds, turn))),
@@ -173,7 +162,7 @@ void SettingPanel::CloseSettingPanel() {
 
 void SettingPanel::HighLightButton() {
     const float panel = frame::panelScale();
-    home_->runAction(pulseForever(0.9f * panel, panel, 0.5f));
+    home_->runAction(layout::pulse(0.9f * panel, panel, 0.5f));
 }
 
 void SettingPanel::HideSettingPanel() {
@@ -208,7 +197,7 @@ void SettingPanel::EnableNextButton() {
     scheduleOnce([this](float) { ViewComplete(); }, 0.5f, "EnableNextButton");
     const float panel = frame::panelScale();
     done_->setScale(panel);
-    done_->runAction(pulseForever(0.9f * panel, panel, 0.5f));
+    done_->runAction(layout::pulse(0.9f * panel, panel, 0.5f));
 }
 
 void SettingPanel::play_vocal() {
@@ -251,10 +240,10 @@ void SettingPanel::onTouchBegan(Touch* touch) {
 void SettingPanel::touchVideoPopup() {
     // Closed or just opening: the popup's buttons have no size yet.
     if (!popup_ || popup_->getScale() == 0 || isInputLocked()) return;
-    const float L = frame::layoutScale();
+    const float L = layout::scale();
     if (videoButton_->containsPoint(popupTouch_)) {
         playEffect(kTap);
-        frame::lockFor(lock_, 0.5f);
+        layout::lockFor(lock_, 0.5f);
         videoButton_->runAction(Sequence::create(ScaleTo::create(0.2f, 0.8f * L), ScaleTo::create(0.2f, L),
                                                  CallFunc::create([this] {
                                                      Pellora::setPelloraRewardListener(this);
@@ -263,7 +252,7 @@ void SettingPanel::touchVideoPopup() {
                                                  DelayTime::create(1.3f)));
     } else if (closeButton_->containsPoint(popupTouch_)) {
         HairVideoSelect = 0;
-        frame::lockFor(lock_, 1.0f);
+        layout::lockFor(lock_, 1.0f);
         playEffect(kTap);
         closeButton_->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f * L), ScaleTo::create(0.2f, L),
                                                  CallFunc::create([this] { closeVideoPopup(); })));
@@ -294,7 +283,7 @@ void SettingPanel::pressed(Sprite* button) {
     button->stopAllActions();
     button->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f * panel), ScaleTo::create(0.2f, panel)));
     lock_->stopAllActions();
-    frame::lockFor(lock_, 0.6f);
+    layout::lockFor(lock_, 0.6f);
 }
 
 void SettingPanel::toggleRow() {
@@ -366,9 +355,9 @@ void SettingPanel::Video_Popup() {
     runAction(Sequence::create(DelayTime::create(0.3f),
                                CallFunc::create([] { playEffect("pop up Window open.mp3"); })));
 
-    const float L = frame::layoutScale();
+    const float L = layout::scale();
     backdrop_ = Sprite::create("ComplateBg.png");
-    backdrop_->setPosition(frame::viewAt(320, 568));
+    backdrop_->setPosition(layout::view(320, 568));
     backdrop_->setScale(L);
     // Dims the whole panel, the row included, under the popup.
     addChild(backdrop_, 99);
@@ -379,17 +368,17 @@ void SettingPanel::Video_Popup() {
     popup_->setScale(0);
     addChild(popup, 100);
 
-    addSprite(popup_, "LevelComplate_Penal.png", frame::layoutAt(320, 568), L, 0);
+    layout::addSprite(popup_, "LevelComplate_Penal.png", layout::at(320, 568), L, 0);
     auto label = Label::createWithTTF("Watch Video ad And \n\n Unlock New Hair Style", "GROBOLD.ttf", 40,
                                       Size(500, 0), TextHAlign::Left, TextVAlign::Top);
     label_ = label.get();
     label_->setTextColor({252, 252, 57, 255});
     label_->enableShadow({0, 0, 0, 255}, Size(-1, -1), 1);
-    label_->setPosition(frame::layoutAt(360, 610));
+    label_->setPosition(layout::at(360, 610));
     label_->setScale(L);
     popup_->addChild(label);
-    videoButton_ = addSprite(popup_, "VideoBtn_1.png", frame::layoutAt(205, 470), L, 0);
-    closeButton_ = addSprite(popup_, "WatchVideoPopupCloseBtn.png", frame::layoutAt(455, 458), L, 0);
+    videoButton_ = layout::addSprite(popup_, "VideoBtn_1.png", layout::at(205, 470), L, 0);
+    closeButton_ = layout::addSprite(popup_, "WatchVideoPopupCloseBtn.png", layout::at(455, 458), L, 0);
 
     videoButton_->runAction(RepeatForever::create(
         Animate::create(Animation::create({"VideoBtn_1.png", "VideoBtn_2.png"}, 0.25f))));

@@ -5,6 +5,7 @@
 #include "bridge/NativeBridge.h"
 #include "bridge/Pellora.h"
 #include "frame/FrameLayout.h"
+#include "screens/ScreenLayout.h"
 #include "tests/frame/FrameTestScenes.h"
 #include "tests/support/game/GameTest.h"
 
@@ -203,9 +204,9 @@ TEST_F(LockedItemsTest, PopupCoversTheSceneUntilWatchIsReleased) {
     EXPECT_EQ(items->touchesHeard, 1);
     openPopupOnItem(3);
 
-    EXPECT_EQ(locks().blocker()->getPosition(), frame::layoutAt(384, 640));
+    EXPECT_EQ(locks().blocker()->getPosition(), layout::at(384, 640));
     EXPECT_EQ(locks().blocker()->getOpacity(), 255);
-    EXPECT_FLOAT_EQ(locks().popupLayer()->getScale(), frame::layoutScale());
+    EXPECT_FLOAT_EQ(locks().popupLayer()->getScale(), layout::scale());
     EXPECT_EQ(locks().popupLayer()->getPosition(), Vec2(0, 0)) << "the jump lands where it started";
     tap({320, 700});
     EXPECT_EQ(items->touchesHeard, 1) << "the blocker swallows touches";
@@ -217,7 +218,7 @@ TEST_F(LockedItemsTest, PopupCoversTheSceneUntilWatchIsReleased) {
     advance(0.5);
     EXPECT_FALSE(locks().isPopupOpen());
     EXPECT_EQ(locks().popupLayer()->getScale(), 0.0f);
-    EXPECT_EQ(locks().blocker()->getPosition(), frame::viewAt(3200, 6400));
+    EXPECT_EQ(locks().blocker()->getPosition(), layout::view(3200, 6400));
     tap({320, 700});
     EXPECT_EQ(items->touchesHeard, 2);
     EXPECT_EQ(counter(), 0) << "nothing is stored before the reward";

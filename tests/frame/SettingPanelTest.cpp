@@ -5,6 +5,7 @@
 #include "bridge/NativeBridge.h"
 #include "bridge/Pellora.h"
 #include "frame/FrameLayout.h"
+#include "screens/ScreenLayout.h"
 #include "tests/frame/FrameTestScenes.h"
 #include "tests/support/game/GameTest.h"
 
@@ -296,7 +297,7 @@ TEST_F(VideoPopupTest, RewardClosesThePopupAndUnlocksTheStyle) {
     EXPECT_TRUE(isPlayAreaPopupOpen);
     EXPECT_TRUE(isVideoPopup);
     EXPECT_EQ(plays("pop up Window open.mp3"), 1);
-    EXPECT_FLOAT_EQ(panel->videoPopup()->getScale(), frame::layoutScale());
+    EXPECT_FLOAT_EQ(panel->videoPopup()->getScale(), layout::scale());
 
     tapOn(panel->videoButton());
     EXPECT_EQ(ads().count("RewardVideoAD"), 0u) << "the press animation runs first";
