@@ -45,7 +45,7 @@ void HairSpa::moveDebris(const Points& p) {
     coin_->setPosition(spot);
     playEffect("put in dust bin.mp3");
     copy->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::MoveTo::create(0.3f, spot), engine::RotateBy::create(0.3f, 720)),
+        engine::Spawn::create(engine::MoveTo::create(0.3f, spot), engine::RotateTo::create(0.3f, 720)),
         engine::CallFunc::create([this] {
             coin_->resetSystem();
             playEffect("particle 1.mp3");
