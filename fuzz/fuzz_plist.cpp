@@ -15,7 +15,8 @@ void walk(const engine::PlistValue& v, int depth) {
         (void)v.find(key);
         walk(child, depth + 1);
     }
-    for (const auto& child : v.items()) walk(child, depth + 1);
+    for (const auto& child : v.items())
+        walk(child, depth + 1);
 }
 
 } // namespace

@@ -23,7 +23,9 @@ Clock& Clock::instance() {
     return *c;
 }
 
-void Clock::setInstance(std::unique_ptr<Clock> clock) { slot() = std::move(clock); }
+void Clock::setInstance(std::unique_ptr<Clock> clock) {
+    slot() = std::move(clock);
+}
 
 std::int64_t SystemClock::millisecondsSinceEpoch() const {
     using namespace std::chrono;
@@ -74,6 +76,8 @@ std::unique_ptr<FixedClock> FixedClock::atLocal(const LocalDate& l, int utcOffse
     return std::make_unique<FixedClock>((s - utcOffsetSeconds) * 1000, utcOffsetSeconds);
 }
 
-LocalDate FixedClock::localDate() const { return civilFromSeconds(secondsSinceEpoch() + offset_); }
+LocalDate FixedClock::localDate() const {
+    return civilFromSeconds(secondsSinceEpoch() + offset_);
+}
 
 } // namespace engine

@@ -22,11 +22,21 @@ void appendEscaped(std::string& out, std::string_view s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -53,9 +63,12 @@ void appendNumber(std::string& out, double v) {
 std::string valueText(const TraceValue& v) {
     std::string out;
     if (auto* s = std::get_if<std::string>(&v)) return *s;
-    if (auto* d = std::get_if<double>(&v)) appendNumber(out, *d);
-    else if (auto* i = std::get_if<std::int64_t>(&v)) out = std::to_string(*i);
-    else out = std::get<bool>(v) ? "true" : "false";
+    if (auto* d = std::get_if<double>(&v))
+        appendNumber(out, *d);
+    else if (auto* i = std::get_if<std::int64_t>(&v))
+        out = std::to_string(*i);
+    else
+        out = std::get<bool>(v) ? "true" : "false";
     return out;
 }
 
@@ -83,8 +96,10 @@ std::string TraceRecord::toJson() const {
         out += ',';
         appendEscaped(out, k);
         out += ':';
-        if (auto* s = std::get_if<std::string>(&v)) appendEscaped(out, *s);
-        else out += valueText(v);
+        if (auto* s = std::get_if<std::string>(&v))
+            appendEscaped(out, *s);
+        else
+            out += valueText(v);
     }
     out += '}';
     return out;
@@ -106,7 +121,8 @@ Trace::Line::~Line() {
     if (!record_) return;
     // Copy the list: a sink may detach itself while writing.
     auto sinks = state().sinks;
-    for (TraceSink* sink : sinks) sink->write(*record_);
+    for (TraceSink* sink : sinks)
+        sink->write(*record_);
 }
 
 Trace::Line& Trace::Line::str(std::string_view key, std::string_view value) {
@@ -129,17 +145,29 @@ Trace::Line& Trace::Line::boolean(std::string_view key, bool value) {
     return *this;
 }
 
-Trace::Line Trace::line(std::string_view kind) { return Line(kind); }
-bool Trace::enabled() { return !state().sinks.empty(); }
+Trace::Line Trace::line(std::string_view kind) {
+    return Line(kind);
+}
+bool Trace::enabled() {
+    return !state().sinks.empty();
+}
 
 void Trace::attach(TraceSink* sink) {
     auto& sinks = state().sinks;
     if (sink && std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) sinks.push_back(sink);
 }
 
-void Trace::detach(TraceSink* sink) { std::erase(state().sinks, sink); }
-void Trace::detachAll() { state().sinks.clear(); }
-void Trace::setTime(double seconds) { state().time = seconds; }
-double Trace::time() { return state().time; }
+void Trace::detach(TraceSink* sink) {
+    std::erase(state().sinks, sink);
+}
+void Trace::detachAll() {
+    state().sinks.clear();
+}
+void Trace::setTime(double seconds) {
+    state().time = seconds;
+}
+double Trace::time() {
+    return state().time;
+}
 
 } // namespace engine
