@@ -98,6 +98,7 @@ void BM_MainScreenFrame(benchmark::State& state) {
         return;
     }
     engine::Director& director = engine::Director::instance();
+    director.setDrawsEveryFrame(true); // the runner draws only what it screenshots
     for (auto _ : state)
         director.stepFrame(1.0 / 60.0);
     state.SetItemsProcessed(state.iterations());
