@@ -1,6 +1,10 @@
 #include "engine/nodes/Label.h"
 
 #include "engine/base/FileUtils.h"
+#include "engine/scene/Director.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -71,8 +75,29 @@ void Label::disableEffect() {
     render();
 }
 
+float Label::densityFor(float pixelsPerUnit) {
+    if (!(pixelsPerUnit > 1) || !std::isfinite(pixelsPerUnit)) return 1;
+    constexpr float kSteps = 16;
+    // Texture sizes stay within reason on absurd windows.
+    return std::min(std::max(1.0f, std::round(pixelsPerUnit * kSteps) / kSteps), 8.0f);
+}
+
+float Label::displayDensity() {
+    const Director* director = Director::alive();
+    // The larger axis, so a stretched design is not upscaled along either.
+    return director ? densityFor(std::max(director->getScaleX(), director->getScaleY())) : 1;
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    if (displayDensity() != density_) render();
+    Sprite::draw(renderer, nodeToWorld);
+}
+
 void Label::render() {
-    auto rendered = FontRasterizer::instance().render(text_, style_);
+    density_ = displayDensity();
+    TextStyle style = style_;
+    style.pixelsPerUnit = density_;
+    auto rendered = FontRasterizer::instance().render(text_, style);
     if (!rendered) {
         // No face at all on this machine: an empty label of the asked size.
         layout_ = {};
@@ -87,8 +112,15 @@ void Label::render() {
         setContentSize(style_.dimensions);
         return;
     }
+    // The frame covers the layout's box in texture pixels; the texture's last
+    // column and row may reach past it by a fraction of a pixel.
+    const float ppu = layout_.pixelsPerUnit;
     RefPtr<Texture2D> texture = Texture2D::createWithImage(std::move(image));
-    Sprite::setTexture(texture.get());
+    RefPtr<SpriteFrame> frame = SpriteFrame::create(texture.get(), Rect({0, 0}, layout_.size * ppu));
+    if (frame) frame->setPixelsPerUnit(ppu);
+    Sprite::setSpriteFrame(frame.get());
+    // Exact, whatever the rounding of size * ppu / ppu.
+    setContentSize(layout_.size);
 }
 
 } // namespace engine

@@ -4,6 +4,12 @@
 // style re-renders it at once; the content size is the rendered picture's,
 // or the given dimensions.
 //
+// Sizes are design units, but the texture is rendered at the density the
+// window shows design units at, so text stays sharp on a large window; the
+// content size and layout are the same at every density. When the density
+// changes (the design resolution is set after the label is made, the window
+// is resized) the label re-renders the next time it draws.
+//
 // A font file that cannot be found is noted once as asset.missing and the
 // text is drawn with the fallback face instead.
 #pragma once
@@ -47,6 +53,18 @@ public:
     // its pixels went to the texture.
     [[nodiscard]] const RenderedText& getLayout() const { return layout_; }
 
+    // Texture pixels per design unit of the current texture.
+    [[nodiscard]] float getRenderDensity() const { return density_; }
+    // The density for a window showing `pixelsPerUnit` window pixels per
+    // design unit: at least 1, in steps of 1/16 (so that float noise does
+    // not re-render, and a 640 unit wide design on windows of multiples of
+    // 40 pixels maps texels to pixels one to one).
+    [[nodiscard]] static float densityFor(float pixelsPerUnit);
+    // The density for the running director's window (1 without one).
+    [[nodiscard]] static float displayDensity();
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
     Label();
 
 protected:
@@ -59,6 +77,7 @@ private:
     std::string fontName_; // as given, before resolving through FileUtils
     TextStyle style_;
     RenderedText layout_;
+    float density_ = 1;
 };
 
 } // namespace engine

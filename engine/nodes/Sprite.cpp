@@ -9,6 +9,15 @@
 
 namespace engine {
 
+namespace {
+
+// A frame's pixel size in content units.
+Size inUnits(const Size& pixels, float pixelsPerUnit) {
+    return {pixels.width / pixelsPerUnit, pixels.height / pixelsPerUnit};
+}
+
+} // namespace
+
 Sprite::Sprite() = default;
 
 bool Sprite::init() {
@@ -74,7 +83,7 @@ void Sprite::setTextureRect(const Rect& rect) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     frame_ = frame;
-    setContentSize(frame ? frame->getOriginalSize() : Size());
+    setContentSize(frame ? inUnits(frame->getOriginalSize(), frame->getPixelsPerUnit()) : Size());
     updateLocalQuad();
 }
 
@@ -104,8 +113,10 @@ void Sprite::showAnimationFrame(const std::string& pictureFile) {
 void Sprite::updateLocalQuad() {
     if (!frame_) return;
     using Corner = SpriteSheetFrame::Corner;
-    const Rect q = frame_->getTrimmedQuad();
-    const Size box = frame_->getOriginalSize();
+    const float ppu = frame_->getPixelsPerUnit();
+    const Rect trimmed = frame_->getTrimmedQuad();
+    const Rect q(trimmed.origin / ppu, inUnits(trimmed.size, ppu));
+    const Size box = inUnits(frame_->getOriginalSize(), ppu);
     corners_[0] = {q.getMinX(), q.getMinY()};
     corners_[1] = {q.getMaxX(), q.getMinY()};
     corners_[2] = {q.getMaxX(), q.getMaxY()};

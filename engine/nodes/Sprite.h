@@ -1,7 +1,8 @@
 // A node that shows a picture: a whole texture or a sprite frame of a sheet.
-// The content size follows the picture (a trimmed frame keeps its original
-// size); flips mirror it inside that box; colour and opacity tint it; the
-// blend factors say how it lands on what is below.
+// The content size follows the picture, its pixels divided by the frame's
+// pixels per unit (a trimmed frame keeps its original size); flips mirror it
+// inside that box; colour and opacity tint it; the blend factors say how it
+// lands on what is below.
 //
 // A missing or broken picture never fails: the sprite exists, has zero
 // content size and draws nothing, and the file is noted once in the trace.

@@ -34,4 +34,8 @@ Vec2 SpriteFrame::texCoord(SpriteSheetFrame::Corner corner) const {
     return {w > 0 ? pixel.x / static_cast<float>(w) : 0, h > 0 ? pixel.y / static_cast<float>(h) : 0};
 }
 
+void SpriteFrame::setPixelsPerUnit(float pixelsPerUnit) {
+    if (pixelsPerUnit > 0 && pixelsPerUnit < 1e4f) pixelsPerUnit_ = pixelsPerUnit;
+}
+
 } // namespace engine

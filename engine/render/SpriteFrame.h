@@ -2,7 +2,9 @@
 // (possibly turned 90 degrees clockwise), its trimmed size, the size of the
 // original picture before the exporter cut its transparent borders, and the
 // trim offset. A sprite showing the frame has the original size as content
-// size and draws the trimmed quad where the trim left it.
+// size and draws the trimmed quad where the trim left it. Sizes are texture
+// pixels; a frame drawn at more than one pixel per unit (text rendered for a
+// dense screen) divides them by its pixels per unit.
 #pragma once
 
 #include "engine/base/Geometry.h"
@@ -34,6 +36,12 @@ public:
     // Texture coordinates (0..1, v down) of the upright picture's corners.
     [[nodiscard]] Vec2 texCoord(SpriteSheetFrame::Corner corner) const;
 
+    // Texture pixels per content unit of a sprite showing the frame (1 by
+    // default; values that are not positive keep it). Set it before a sprite
+    // shows the frame.
+    void setPixelsPerUnit(float pixelsPerUnit);
+    [[nodiscard]] float getPixelsPerUnit() const { return pixelsPerUnit_; }
+
 protected:
     SpriteFrame() = default;
     ~SpriteFrame() override = default;
@@ -41,6 +49,7 @@ protected:
 private:
     RefPtr<Texture2D> texture_;
     SpriteSheetFrame geometry_;
+    float pixelsPerUnit_ = 1;
 };
 
 } // namespace engine

@@ -296,6 +296,21 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
     if (width > kMaxImageSide || height > kMaxImageSide) return std::nullopt;
     const int W = std::max(1, static_cast<int>(std::ceil(width)));
     const int H = std::max(1, static_cast<int>(std::ceil(height)));
+    out.size = {static_cast<float>(W), static_cast<float>(H)};
+
+    float ppu = style.pixelsPerUnit;
+    if (!(ppu > 0 && ppu < 1e4f)) {
+        out.warnings.push_back("pixels per unit " + std::to_string(ppu) + " out of range; 1 used");
+        ppu = 1;
+    }
+    ppu = std::min({ppu, static_cast<float>(kMaxImageSide) / static_cast<float>(W),
+                    static_cast<float>(kMaxImageSide) / static_cast<float>(H)});
+    out.pixelsPerUnit = ppu;
+    // Float noise in size * density must not add a column of nothing.
+    auto pixels = [ppu](int units) {
+        return std::max(1, static_cast<int>(std::ceil(static_cast<float>(units) * ppu - 1e-3f)));
+    };
+    const int PW = pixels(W), PH = pixels(H);
 
     const float innerWidth = static_cast<float>(W) - padLeft - padRight;
     const float innerHeight = static_cast<float>(H) - padTop - padBottom;
@@ -303,12 +318,12 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
                                      : style.vAlign == TextVAlign::Center ? (innerHeight - blockHeight) / 2
                                                                           : innerHeight - blockHeight);
 
-    Coverage fill(W, H), stroke(W, H);
-    FT_Stroker stroker = nullptr;
-    if (outlinePad > 0 && FT_Stroker_New(library_->ft, &stroker) == 0)
-        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlinePad * 64)), FT_STROKER_LINECAP_ROUND,
-                       FT_STROKER_LINEJOIN_ROUND, 0);
-
+    // Layout first, at the layout size: the pen position of every glyph.
+    struct Placed {
+        FT_UInt index;
+        float pen;
+    };
+    std::vector<std::vector<Placed>> placed(lines.size());
     for (std::size_t n = 0; n < lines.size(); ++n) {
         auto [from, to] = lines[n];
         const float lineWidth = measure(from, to);
@@ -323,14 +338,30 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
 
         float pen = line.left;
         FT_UInt previous = 0;
-        const int baseline = static_cast<int>(std::lround(line.baseline));
         for (std::size_t i = from; i < to; ++i) {
             auto [index, advance] = glyphOf(cps[i]);
             pen += kern(previous, index);
             previous = index;
-            const int x = static_cast<int>(std::lround(pen));
+            placed[n].push_back({index, pen});
             pen += advance;
-            if (FT_Load_Glyph(ft, index, FT_LOAD_DEFAULT) != 0) continue;
+        }
+        out.lines.push_back(std::move(line));
+    }
+
+    // Then the glyphs at the image's size, where the layout put them.
+    if (ppu != 1 &&
+        FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(size * ppu * 64)), 72, 72) != 0)
+        return std::nullopt;
+    Coverage fill(PW, PH), stroke(PW, PH);
+    FT_Stroker stroker = nullptr;
+    if (outlinePad > 0 && FT_Stroker_New(library_->ft, &stroker) == 0)
+        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlinePad * ppu * 64)),
+                       FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const int baseline = static_cast<int>(std::lround(out.lines[n].baseline * ppu));
+        for (const Placed& glyphAt : placed[n]) {
+            const int x = static_cast<int>(std::lround(glyphAt.pen * ppu));
+            if (FT_Load_Glyph(ft, glyphAt.index, FT_LOAD_DEFAULT) != 0) continue;
             if (stroker && ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
                 FT_Glyph glyph = nullptr;
                 if (FT_Get_Glyph(ft->glyph, &glyph) == 0) {
@@ -345,31 +376,30 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
             if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) == 0)
                 fill.blit(ft->glyph->bitmap, x + ft->glyph->bitmap_left, baseline - ft->glyph->bitmap_top);
         }
-        out.lines.push_back(std::move(line));
     }
     if (stroker) FT_Stroker_Done(stroker);
 
     std::optional<Coverage> shadow;
     if (style.shadow && !style.alphaOnly) {
-        shadow.emplace(W, H);
-        const int dx = static_cast<int>(std::lround(style.shadow->offset.x));
-        const int dy = static_cast<int>(std::lround(-style.shadow->offset.y));
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
+        shadow.emplace(PW, PH);
+        const int dx = static_cast<int>(std::lround(style.shadow->offset.x * ppu));
+        const int dy = static_cast<int>(std::lround(-style.shadow->offset.y * ppu));
+        for (int y = 0; y < PH; ++y)
+            for (int x = 0; x < PW; ++x) {
                 const int sx = x - dx, sy = y - dy;
-                if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
+                if (sx < 0 || sy < 0 || sx >= PW || sy >= PH) continue;
                 shadow->at(x, y) = std::max(fill.at(sx, sy), stroke.at(sx, sy));
             }
-        blur(*shadow, style.shadow->blur);
+        blur(*shadow, style.shadow->blur * ppu);
     }
 
     Image& image = out.image;
-    image.width = W;
-    image.height = H;
-    image.pixels.assign(static_cast<std::size_t>(W) * H * 4, 0);
-    for (int y = 0; y < H; ++y) {
+    image.width = PW;
+    image.height = PH;
+    image.pixels.assign(static_cast<std::size_t>(PW) * PH * 4, 0);
+    for (int y = 0; y < PH; ++y) {
         std::uint8_t* row = image.row(y);
-        for (int x = 0; x < W; ++x, row += 4) {
+        for (int x = 0; x < PW; ++x, row += 4) {
             if (style.alphaOnly) {
                 row[0] = row[1] = row[2] = 255;
                 row[3] = toByte(fill.at(x, y));

@@ -1,8 +1,11 @@
 // Text to pixels with FreeType: TTF or OTF (TrueType or CFF outlines) from a
-// file, laid out at a pixel size inside optional dimensions (word wrapping,
-// explicit newlines, horizontal and vertical alignment), with an optional
-// outline and a blurred drop shadow. A font that cannot be loaded falls back
-// to DejaVu Sans (searched in a few well-known folders), with a warning.
+// file, laid out at a size in layout units inside optional dimensions (word
+// wrapping, explicit newlines, horizontal and vertical alignment), with an
+// optional outline and a blurred drop shadow. The picture is drawn at a
+// density of pixels per unit over the layout made at density 1, so the same
+// text breaks and measures alike at every density. A font that cannot be
+// loaded falls back to DejaVu Sans (searched in a few well-known folders),
+// with a warning.
 //
 // Single-threaded, like the rest of the engine; faces are cached by path.
 #pragma once
@@ -22,9 +25,10 @@ namespace engine {
 enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Top, Center, Bottom };
 
+// Sizes, offsets and widths are in layout units (pixels at density 1).
 struct TextStyle {
     std::string fontFile;
-    float fontSize = 24; // pixels per em
+    float fontSize = 24; // units per em
     // Width > 0 wraps lines at it; height > 0 fixes the image height and
     // clips lines below it. 0 fits the text.
     Size dimensions;
@@ -46,15 +50,23 @@ struct TextStyle {
     // Alpha-only output: white pixels carrying the text's coverage, to be
     // tinted when drawn; colours of the style are ignored.
     bool alphaOnly = false;
+    // Image pixels per layout unit; glyphs, outline and shadow are drawn at
+    // this size in the layout made at density 1.
+    float pixelsPerUnit = 1;
 };
 
+// Everything but the image is in layout units.
 struct RenderedText {
-    Image image; // straight alpha
+    // Straight alpha, top left at the layout's top left; size times the
+    // density, rounded up (the last column and row may reach past size).
+    Image image;
+    Size size;               // the picture's box
+    float pixelsPerUnit = 1; // as asked, or lower where the image would pass the size limit
     struct Line {
         std::string text;
-        float width = 0;    // advance width in pixels
-        float baseline = 0; // from the image top, pixels
-        float left = 0;     // where the line starts, from the image left
+        float width = 0;    // advance width
+        float baseline = 0; // from the picture's top
+        float left = 0;     // where the line starts, from the picture's left
     };
     std::vector<Line> lines; // including lines clipped by the height
     float lineHeight = 0;
