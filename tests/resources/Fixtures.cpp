@@ -19,7 +19,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 struct PngWriteState {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    const PngSpec* spec = nullptr;
+    const PngSpec* shape = nullptr;
     Bytes out;
     std::vector<png_bytep> rows;
     std::vector<png_color> palette;
@@ -28,7 +28,7 @@ struct PngWriteState {
 
 bool runPngWrite(PngWriteState& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
-    const PngSpec& p = *s.spec;
+    const PngSpec& p = *s.shape;
     png_set_write_fn(s.png, &s.out, appendBytes, nullptr);
     png_set_IHDR(s.png, s.info, p.width, p.height, p.bitDepth, p.colourType,
                  p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -46,19 +46,19 @@ bool runPngWrite(PngWriteState& s) {
 
 } // namespace
 
-Bytes writePng(const PngSpec& spec) {
+Bytes writePng(const PngSpec& shape) {
     PngWriteState s;
-    s.spec = &spec;
-    const std::size_t rowBytes = spec.rows.size() / spec.height;
-    for (int y = 0; y < spec.height; ++y)
-        s.rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        s.palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
-    if (spec.transparentColour.size() == 1) s.key.gray = spec.transparentColour[0];
-    if (spec.transparentColour.size() == 3) {
-        s.key.red = spec.transparentColour[0];
-        s.key.green = spec.transparentColour[1];
-        s.key.blue = spec.transparentColour[2];
+    s.shape = &shape;
+    const std::size_t rowBytes = shape.rows.size() / shape.height;
+    for (int y = 0; y < shape.height; ++y)
+        s.rows.push_back(const_cast<png_bytep>(shape.rows.data() + y * rowBytes));
+    for (std::size_t i = 0; i + 2 < shape.palette.size(); i += 3)
+        s.palette.push_back({shape.palette[i], shape.palette[i + 1], shape.palette[i + 2]});
+    if (shape.transparentColour.size() == 1) s.key.gray = shape.transparentColour[0];
+    if (shape.transparentColour.size() == 3) {
+        s.key.red = shape.transparentColour[0];
+        s.key.green = shape.transparentColour[1];
+        s.key.blue = shape.transparentColour[2];
     }
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     s.info = png_create_info_struct(s.png);
@@ -108,23 +108,23 @@ void sinkUnmap(thandle_t, void*, toff_t) {}
 
 } // namespace
 
-Bytes writeTiff(const engine::Image& image, const TiffSpec& spec) {
+Bytes writeTiff(const engine::Image& image, const TiffSpec& shape) {
     TiffSink sink;
-    TIFF* t = TIFFClientOpen("fixture", spec.bigEndian ? "wbm" : "wlm", &sink, sinkRead, sinkWrite, sinkSeek,
+    TIFF* t = TIFFClientOpen("fixture", shape.bigEndian ? "wbm" : "wlm", &sink, sinkRead, sinkWrite, sinkSeek,
                              sinkClose, sinkSize, sinkMap, sinkUnmap);
     if (!t) throw std::runtime_error("fixture TIFF could not be opened");
-    const int samples = spec.samples;
-    const int bytesPerSample = spec.bitsPerSample / 8;
+    const int samples = shape.samples;
+    const int bytesPerSample = shape.bitsPerSample / 8;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, image.width);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, image.height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, shape.bitsPerSample);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, spec.compression);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip > 0 ? spec.rowsPerStrip : image.height);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, shape.compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, shape.rowsPerStrip > 0 ? shape.rowsPerStrip : image.height);
     if (samples == 4) {
-        std::uint16_t kind = spec.associatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+        std::uint16_t kind = shape.associatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
     }
     std::vector<std::uint8_t> line(static_cast<std::size_t>(image.width) * samples * bytesPerSample);

@@ -23,7 +23,7 @@ struct PngSpec {
     Bytes transparentIndices;                     // tRNS alphas for palette images
     std::vector<std::uint16_t> transparentColour; // tRNS key: 1 value (grey) or 3 (RGB)
 };
-[[nodiscard]] Bytes writePng(const PngSpec& spec);
+[[nodiscard]] Bytes writePng(const PngSpec& shape);
 
 struct TiffSpec {
     bool bigEndian = true;
@@ -34,7 +34,7 @@ struct TiffSpec {
     int rowsPerStrip = 0; // 0: one strip
 };
 // Writes the image's RGBA (or RGB when samples == 3) bytes as they are.
-[[nodiscard]] Bytes writeTiff(const engine::Image& image, const TiffSpec& spec = {});
+[[nodiscard]] Bytes writeTiff(const engine::Image& image, const TiffSpec& shape = {});
 
 [[nodiscard]] Bytes gzip(const Bytes& data);
 [[nodiscard]] Bytes zlibCompress(const Bytes& data);

@@ -18,16 +18,16 @@ Bytes rgbaOf(const Image& image) {
 }
 
 fixtures::PngSpec pngSpec(int w, int h, int type, int depth, bool interlaced, Bytes rows) {
-    fixtures::PngSpec spec;
-    spec.width = w, spec.height = h, spec.colourType = type, spec.bitDepth = depth,
-    spec.interlaced = interlaced;
-    spec.rows = std::move(rows);
-    return spec;
+    fixtures::PngSpec shape;
+    shape.width = w, shape.height = h, shape.colourType = type, shape.bitDepth = depth,
+    shape.interlaced = interlaced;
+    shape.rows = std::move(rows);
+    return shape;
 }
 
 struct PngCase {
     const char* name;
-    fixtures::PngSpec spec;
+    fixtures::PngSpec shape;
     Bytes expected; // RGBA, top row first
 };
 
@@ -57,26 +57,26 @@ std::vector<PngCase> pngCases() {
                      {0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255}});
     {
         PngCase c{"palette8tRNS", pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {2, 0, 1}), {}};
-        c.spec.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
-        c.spec.transparentIndices = {0, 128}; // index 2 has no entry: opaque
+        c.shape.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+        c.shape.transparentIndices = {0, 128}; // index 2 has no entry: opaque
         c.expected = {0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 128};
         cases.push_back(c);
     }
     {
         PngCase c{"palette4", pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x10, 0x20}), {}};
-        c.spec.palette = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        c.shape.palette = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         c.expected = {4, 5, 6, 255, 1, 2, 3, 255, 7, 8, 9, 255};
         cases.push_back(c);
     }
     {
         PngCase c{"rgb8ColourKey", pngSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, false, {5, 6, 7, 5, 6, 8}), {}};
-        c.spec.transparentColour = {5, 6, 7};
+        c.shape.transparentColour = {5, 6, 7};
         c.expected = {5, 6, 7, 0, 5, 6, 8, 255};
         cases.push_back(c);
     }
     {
         PngCase c{"grey8ColourKey", pngSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 1}), {}};
-        c.spec.transparentColour = {1};
+        c.shape.transparentColour = {1};
         c.expected = {0, 0, 0, 255, 1, 1, 1, 0};
         cases.push_back(c);
     }
@@ -99,8 +99,8 @@ std::vector<PngCase> pngCases() {
         PngCase c{"palette1Interlaced",
                   pngSpec(5, 3, PNG_COLOR_TYPE_PALETTE, 1, true, {0b10101000, 0b01010000, 0b11111000}),
                   {}};
-        c.spec.palette = {0, 0, 0, 255, 255, 255};
-        c.spec.transparentIndices = {0};
+        c.shape.palette = {0, 0, 0, 255, 255, 255};
+        c.shape.transparentIndices = {0};
         const std::uint8_t bits[3][5] = {{1, 0, 1, 0, 1}, {0, 1, 0, 1, 0}, {1, 1, 1, 1, 1}};
         for (auto& row : bits)
             for (std::uint8_t b : row)
@@ -116,10 +116,10 @@ TEST(PngDecode, EveryColourTypeBecomesStraightRgba8) {
     for (const PngCase& c : pngCases()) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto image = engine::decodePng(fixtures::writePng(c.spec), &error);
+        auto image = engine::decodePng(fixtures::writePng(c.shape), &error);
         ASSERT_TRUE(image) << error;
-        EXPECT_EQ(image->width, c.spec.width);
-        EXPECT_EQ(image->height, c.spec.height);
+        EXPECT_EQ(image->width, c.shape.width);
+        EXPECT_EQ(image->height, c.shape.height);
         EXPECT_FALSE(image->premultiplied);
         EXPECT_EQ(rgbaOf(*image), c.expected);
     }
@@ -255,7 +255,7 @@ TEST(TiffDecode, AcceptedLayouts) {
     Image source = fixtures::patternImage(9, 7);
     struct Case {
         const char* name;
-        fixtures::TiffSpec spec;
+        fixtures::TiffSpec shape;
     };
     const Case cases[] = {
         {"big-endian RGBA straight", {true, 4, 8, false, COMPRESSION_NONE, 0}},
@@ -266,13 +266,13 @@ TEST(TiffDecode, AcceptedLayouts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto image = engine::decodeImage(fixtures::writeTiff(source, c.spec), &error);
+        auto image = engine::decodeImage(fixtures::writeTiff(source, c.shape), &error);
         ASSERT_TRUE(image) << error;
         EXPECT_EQ(image->width, 9);
         EXPECT_EQ(image->height, 7);
-        EXPECT_EQ(image->premultiplied, c.spec.associatedAlpha);
+        EXPECT_EQ(image->premultiplied, c.shape.associatedAlpha);
         Bytes expected = source.pixels;
-        if (c.spec.samples == 3)
+        if (c.shape.samples == 3)
             for (std::size_t i = 3; i < expected.size(); i += 4)
                 expected[i] = 255;
         EXPECT_EQ(image->pixels, expected);

@@ -73,7 +73,7 @@ void drawFrame(const FrameSpec& f, Painter& p, int index) {
 }
 
 struct Packed {
-    FrameSpec spec;
+    FrameSpec shape;
     std::vector<std::uint8_t> rgba;     // the whole untrimmed frame
     int tx = 0, ty = 0, tw = 0, th = 0; // trimmed rectangle inside the frame, y down
     int ax = 0, ay = 0;                 // atlas position of the packed region
@@ -119,8 +119,8 @@ std::vector<AssetFile> buildSheet(const SheetSpec& sheet) {
     std::vector<std::size_t> order(frames.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    auto regionW = [&](const Packed& k) { return k.spec.rotate ? k.th : k.tw; };
-    auto regionH = [&](const Packed& k) { return k.spec.rotate ? k.tw : k.th; };
+    auto regionW = [&](const Packed& k) { return k.shape.rotate ? k.th : k.tw; };
+    auto regionH = [&](const Packed& k) { return k.shape.rotate ? k.tw : k.th; };
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return regionH(frames[a]) > regionH(frames[b]); });
     const int maxWidth = 1024;
@@ -148,9 +148,9 @@ std::vector<AssetFile> buildSheet(const SheetSpec& sheet) {
         for (int sy = 0; sy < k.th; ++sy) {
             for (int sx = 0; sx < k.tw; ++sx) {
                 // A rotated frame is turned 90 degrees clockwise: source (sx, sy) lands at (th-1-sy, sx).
-                const int dx = k.spec.rotate ? k.th - 1 - sy : sx;
-                const int dy = k.spec.rotate ? sx : sy;
-                const std::size_t from = (static_cast<std::size_t>(k.ty + sy) * k.spec.w + (k.tx + sx)) * 4;
+                const int dx = k.shape.rotate ? k.th - 1 - sy : sx;
+                const int dy = k.shape.rotate ? sx : sy;
+                const std::size_t from = (static_cast<std::size_t>(k.ty + sy) * k.shape.w + (k.tx + sx)) * 4;
                 const std::size_t to = (static_cast<std::size_t>(k.ay + dy) * atlasW + (k.ax + dx)) * 4;
                 std::copy_n(k.rgba.begin() + static_cast<std::ptrdiff_t>(from), 4,
                             atlas.begin() + static_cast<std::ptrdiff_t>(to));
@@ -161,23 +161,23 @@ std::vector<AssetFile> buildSheet(const SheetSpec& sheet) {
     PlistWriter w(sheet.format == 2);
     w.beginDict("frames");
     for (const Packed& k : frames) {
-        const double ox = k.tx + k.tw / 2.0 - k.spec.w / 2.0;
-        const double oy = k.spec.h / 2.0 - (k.ty + k.th / 2.0);
-        w.beginDict(k.spec.name);
+        const double ox = k.tx + k.tw / 2.0 - k.shape.w / 2.0;
+        const double oy = k.shape.h / 2.0 - (k.ty + k.th / 2.0);
+        w.beginDict(k.shape.name);
         if (sheet.format == 3) {
             w.beginArray("aliases");
             w.end();
             w.string("spriteOffset", fmtPoint(ox, oy));
             w.string("spriteSize", fmtPoint(k.tw, k.th));
-            w.string("spriteSourceSize", fmtPoint(k.spec.w, k.spec.h));
+            w.string("spriteSourceSize", fmtPoint(k.shape.w, k.shape.h));
             w.string("textureRect", fmtRect(k.ax, k.ay, k.tw, k.th));
-            w.boolean("textureRotated", k.spec.rotate);
+            w.boolean("textureRotated", k.shape.rotate);
         } else {
             w.string("frame", fmtRect(k.ax, k.ay, k.tw, k.th));
             w.string("offset", fmtPoint(ox, oy));
-            w.boolean("rotated", k.spec.rotate);
+            w.boolean("rotated", k.shape.rotate);
             w.string("sourceColorRect", fmtRect(k.tx, k.ty, k.tw, k.th));
-            w.string("sourceSize", fmtPoint(k.spec.w, k.spec.h));
+            w.string("sourceSize", fmtPoint(k.shape.w, k.shape.h));
         }
         w.end();
     }
