@@ -3,6 +3,8 @@
 #include "app/GameApp.h"
 #include "bridge/NativeCallbacks.h"
 #include "bridge/Outside.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopReplay.h"
 #include "platform/desktop/DesktopSimulation.h"
 #include "platform/desktop/JsonlAnalytics.h"
 #include "platform/desktop/OverlayLayer.h"
@@ -53,23 +55,21 @@ public:
 
 private:
     bool start();
-    void handle(const SDL_Event& e);
-    void key(SDL_Keycode key);
-    void toggleBackground();
-    void queueBack();
 
     const headless::CommandLine& line_;
     SdlWindow& window_;
-    bool capture_ = false;
+    // Fixed frames, clock and seed, and no sound: a screenshot capture or a
+    // replay.
+    bool reproducible_ = false;
     engine::FixedClock* fixedClock_ = nullptr;
     std::int64_t startMs_ = 0;
     std::unique_ptr<DesktopSimulation> sim_;
+    std::unique_ptr<DesktopInput> input_;
+    std::optional<DesktopReplay> replay_;
+    bool badReplay_ = false; // the run fails as a bad argument would
     engine::RefPtr<OverlayLayer> overlay_;
     std::unique_ptr<headless::TraceFileSink> trace_;
     bool launched_ = false;
-    bool quit_ = false;
-    bool background_ = false;
-    bool fingerInGame_ = false;
 };
 
 Session::~Session() {
@@ -83,8 +83,13 @@ Session::~Session() {
 }
 
 bool Session::start() {
-    capture_ = line_.screenshotAfter.has_value();
     std::string why;
+    if (!line_.replay.empty() && !(replay_ = DesktopReplay::load(line_.replay, &why))) {
+        std::cerr << "salon: " << why << "\n";
+        badReplay_ = true;
+        return false;
+    }
+    reproducible_ = line_.screenshotAfter.has_value() || replay_.has_value();
     std::string data = headless::RunnerFolders::dataFolder(line_.data);
     if (!headless::RunnerFolders::install(data, line_.assets, &why)) {
         std::cerr << "salon: " << why << "\n";
@@ -95,7 +100,7 @@ bool Session::start() {
         return false;
     }
 
-    if (capture_) {
+    if (reproducible_) {
         auto clock = engine::FixedClock::atLocal({2026, 12, 22, 12, 0, 0});
         fixedClock_ = clock.get();
         startMs_ = clock->millisecondsSinceEpoch();
@@ -124,6 +129,7 @@ bool Session::start() {
 
     sim_ =
         std::make_unique<DesktopSimulation>(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+    input_ = std::make_unique<DesktopInput>(*sim_, &std::cout);
     Outside::setHost(sim_->host());
     Outside::setAds(sim_->sdk());
     auto analytics = std::make_shared<JsonlAnalytics>(data + "/analytics.jsonl");
@@ -140,7 +146,7 @@ bool Session::start() {
         std::cerr << "salon: the game did not launch\n";
         return false;
     }
-    if (!capture_)
+    if (!reproducible_)
         std::cout
             << "salon: mouse = finger, Escape/Backspace = back, B = background and back, N = network on/off, "
                "Y/N = answer the quit dialog; data in "
@@ -148,96 +154,23 @@ bool Session::start() {
     return true;
 }
 
-void Session::queueBack() {
-    auto& events = engine::Director::instance().getEventDispatcher();
-    events.queue(engine::KeyPressed{engine::KeyCode::BACK});
-    events.queue(engine::KeyReleased{engine::KeyCode::BACK});
-}
-
-void Session::toggleBackground() {
-    engine::Director& director = engine::Director::instance();
-    engine::Application* app = engine::Application::instance();
-    background_ = !background_;
-    if (background_) {
-        if (app) app->applicationDidEnterBackground();
-        director.pause();
-        std::cout << "salon: in the background (B to come back)\n";
-    } else {
-        director.resume();
-        if (app) app->applicationWillEnterForeground();
-        sim_->cameToForeground();
-        std::cout << "salon: back in the foreground\n";
-    }
-}
-
-void Session::key(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK:
-        if (!background_ && !sim_->back()) queueBack();
-        break;
-    case SDLK_b:
-        toggleBackground();
-        break;
-    case SDLK_n:
-        if (!sim_->answerQuitDialog(false)) {
-            sim_->toggleNetwork();
-            std::cout << "salon: network " << (sim_->networkConnected() ? "on" : "off") << "\n";
-        }
-        break;
-    case SDLK_y:
-        sim_->answerQuitDialog(true);
-        break;
-    default:
-        break;
-    }
-}
-
-void Session::handle(const SDL_Event& e) {
-    auto& events = engine::Director::instance().getEventDispatcher();
-    switch (e.type) {
-    case SDL_QUIT:
-        quit_ = true;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button != SDL_BUTTON_LEFT || background_) break;
-        if (sim_->click(window_.toPixels(e.button.x, e.button.y))) break;
-        fingerInGame_ = true;
-        events.queue(engine::TouchBegan{0, window_.toPixels(e.button.x, e.button.y)});
-        break;
-    case SDL_MOUSEMOTION:
-        if (fingerInGame_) events.queue(engine::TouchMoved{0, window_.toPixels(e.motion.x, e.motion.y)});
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT || !fingerInGame_) break;
-        fingerInGame_ = false;
-        events.queue(engine::TouchEnded{0, window_.toPixels(e.button.x, e.button.y)});
-        break;
-    case SDL_KEYUP:
-        if (!e.key.repeat) key(e.key.keysym.sym);
-        break;
-    default:
-        break;
-    }
-}
-
 int Session::run() {
-    if (!start()) return 3;
+    if (!start()) return badReplay_ ? 2 : 3;
     engine::Director& director = engine::Director::instance();
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     std::uint64_t last = SDL_GetPerformanceCounter();
     double elapsed = 0;
     long long frames = 0;
-    while (!quit_) {
+    while (!input_->quitRequested()) {
+        if (replay_) replay_->pushDue(static_cast<int>(frames + 1), window_.id());
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            handle(e);
+            input_->handle(e, window_.sizes());
         if (sim_->quitRequested()) director.end();
 
         std::uint64_t now = SDL_GetPerformanceCounter();
         double dt =
-            capture_ ? kFrame : std::clamp(static_cast<double>(now - last) / ticks, 0.0, kLongestFrame);
+            reproducible_ ? kFrame : std::clamp(static_cast<double>(now - last) / ticks, 0.0, kLongestFrame);
         last = now;
         elapsed += dt;
         ++frames;
@@ -246,7 +179,7 @@ int Session::run() {
                                          std::llround(static_cast<double>(frames) * 1000 * kFrame));
         sim_->update(elapsed);
         std::vector<OverlayItem> items = sim_->overlays();
-        if (background_) {
+        if (input_->inBackground()) {
             engine::Size px = window_.drawableSize();
             items.push_back({engine::Rect(0, 0, px.width, px.height),
                              {20, 20, 30, 255},
@@ -264,7 +197,7 @@ int Session::run() {
             renderer.endFrame();
         }
 
-        if (capture_ && frames == line_.screenshotAfter->first) {
+        if (line_.screenshotAfter && frames == line_.screenshotAfter->first) {
             const std::string& file = line_.screenshotAfter->second;
             if (!director.renderer().saveFramebufferPng(file)) {
                 std::cerr << "salon: cannot save the screenshot " << file << "\n";
@@ -278,7 +211,7 @@ int Session::run() {
             break;
         }
         window_.swap();
-        if (!capture_ && !window_.vsync()) {
+        if (!reproducible_ && !window_.vsync()) {
             // Pace to 60 Hz when the swap does not wait for the display.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
             if (spent < kFrame) SDL_Delay(static_cast<std::uint32_t>((kFrame - spent) * 1000));

@@ -10,6 +10,10 @@
 // every frame steps exactly 1/60 s, the clock starts at 2026-12-22 12:00:00
 // and moves with the frames, the seed is 1, nothing is heard, and after
 // FRAMES frames the window's picture is saved to FILE and the game quits.
+// With --replay FILE (see DesktopReplay) the run is reproducible the same
+// way and the file's events are pushed into the window's event queue at
+// their frames; its `quit` line closes the window. A replay that cannot be
+// read or parsed ends the run with exit code 2.
 #pragma once
 
 #include "platform/headless/CommandLine.h"

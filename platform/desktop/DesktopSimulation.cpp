@@ -218,6 +218,11 @@ void DesktopSimulation::toggleNetwork() {
     host_->setNetworkConnected(!host_->networkConnected());
 }
 
+void DesktopSimulation::resize(int windowWidth, int windowHeight) {
+    width_ = windowWidth;
+    height_ = windowHeight;
+}
+
 std::vector<OverlayItem> DesktopSimulation::overlays() const {
     std::vector<OverlayItem> out;
     for (const Strip& s : strips())

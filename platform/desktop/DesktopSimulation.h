@@ -63,6 +63,9 @@ public:
     // The app came back to the front: the host asks for an app-open ad.
     void cameToForeground();
     void toggleNetwork();
+    // The window's new size in pixels: overlays from now on fill it. The
+    // banner height already reported to the game stays.
+    void resize(int windowWidth, int windowHeight);
     [[nodiscard]] bool networkConnected() const { return host_->networkConnected(); }
 
     // True while a full-window overlay covers the game.

@@ -1,5 +1,7 @@
 #include "platform/desktop/SdlWindow.h"
 
+#include "platform/desktop/DesktopInput.h"
+
 #include <SDL.h>
 
 namespace salon::desktop {
@@ -48,13 +50,15 @@ engine::Size SdlWindow::drawableSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-engine::Vec2 SdlWindow::toPixels(int x, int y) const {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    engine::Size px = drawableSize();
-    float sx = ww > 0 ? px.width / static_cast<float>(ww) : 1.0f;
-    float sy = wh > 0 ? px.height / static_cast<float>(wh) : 1.0f;
-    return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+WindowSizes SdlWindow::sizes() const {
+    WindowSizes out;
+    SDL_GetWindowSize(window_, &out.width, &out.height);
+    SDL_GL_GetDrawableSize(window_, &out.pixelWidth, &out.pixelHeight);
+    return out;
+}
+
+std::uint32_t SdlWindow::id() const {
+    return SDL_GetWindowID(window_);
 }
 
 void SdlWindow::swap() {

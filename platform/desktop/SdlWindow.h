@@ -8,9 +8,13 @@
 #include <memory>
 #include <string>
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace salon::desktop {
+
+struct WindowSizes;
 
 class SdlWindow {
 public:
@@ -24,8 +28,10 @@ public:
 
     // The framebuffer size in pixels (larger than the window on HiDPI).
     [[nodiscard]] engine::Size drawableSize() const;
-    // A mouse position in window coordinates to framebuffer pixels.
-    [[nodiscard]] engine::Vec2 toPixels(int x, int y) const;
+    // The window in mouse coordinates and its framebuffer in pixels.
+    [[nodiscard]] WindowSizes sizes() const;
+    // SDL's id of the window, which its events carry.
+    [[nodiscard]] std::uint32_t id() const;
     [[nodiscard]] bool vsync() const { return vsync_; }
     void swap();
 

@@ -42,12 +42,14 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
             c.headless = true;
         else if (a == "--help" || a == "-h")
             c.help = true;
-        else if (a == "--script" || a == "--trace" || a == "--shots" || a == "--data" || a == "--assets") {
-            std::string& into = a == "--script"  ? c.script
-                                : a == "--trace" ? c.trace
-                                : a == "--shots" ? c.shots
-                                : a == "--data"  ? c.data
-                                                 : c.assets;
+        else if (a == "--script" || a == "--trace" || a == "--shots" || a == "--data" || a == "--assets" ||
+                 a == "--replay") {
+            std::string& into = a == "--script"   ? c.script
+                                : a == "--trace"  ? c.trace
+                                : a == "--shots"  ? c.shots
+                                : a == "--data"   ? c.data
+                                : a == "--replay" ? c.replay
+                                                  : c.assets;
             if (!value(into)) return fail(a + " needs a value");
         } else if (a == "--size") {
             std::string v;
@@ -66,21 +68,24 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
     if (c.help) return out;
     if (c.headless && c.script.empty()) return fail("--headless needs --script FILE");
     if (!c.headless && !c.script.empty()) return fail("--script needs --headless");
-    if (c.headless && (c.size || c.screenshotAfter))
-        return fail("--size and --screenshot-after are for the desktop window; a script sets its own window");
+    if (c.headless && (c.size || c.screenshotAfter || !c.replay.empty()))
+        return fail("--size, --screenshot-after and --replay are for the desktop window; a script sets its "
+                    "own window and input");
     return out;
 }
 
 std::string CommandLine::usage() {
     return "usage:\n"
            "  salon [--size WxH] [--data DIR] [--assets DIR] [--trace FILE] [--screenshot-after FRAMES "
-           "FILE]\n"
+           "FILE] [--replay FILE]\n"
            "      opens the game in a desktop window (540x960 unless --size says otherwise)\n"
            "  salon --headless --script FILE [--trace FILE] [--shots DIR] [--data DIR] [--assets DIR]\n"
            "      plays a script with no window, writing a JSON-lines trace and screenshots\n"
            "\n"
            "  --data DIR    the writable folder (default $XDG_DATA_HOME/salon, ~/.local/share/salon)\n"
            "  --assets DIR  a folder of assets searched before the generated set\n"
+           "  --replay FILE timed mouse and key events played into the window, one a line:\n"
+           "                FRAME down|move|up|click X Y, FRAME key escape|backspace|back|b|n|y, FRAME quit\n"
            "exit codes: 0 done, 1 an 'expect' failed, 2 bad arguments or script line, 3 run-time failure\n";
 }
 

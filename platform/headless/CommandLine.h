@@ -1,7 +1,7 @@
 // The `salon` command line, shared by both modes:
 //
 //   salon [--size WxH] [--data DIR] [--assets DIR] [--trace FILE]
-//         [--screenshot-after FRAMES FILE]                 desktop window
+//         [--screenshot-after FRAMES FILE] [--replay FILE] desktop window
 //   salon --headless --script FILE [--trace FILE] [--shots DIR]
 //         [--data DIR] [--assets DIR]                      scripted, no window
 #pragma once
@@ -23,6 +23,8 @@ struct CommandLine {
     std::optional<std::pair<int, int>> size; // desktop window, pixels
     // Desktop: save the window's picture after that many frames, then quit.
     std::optional<std::pair<int, std::string>> screenshotAfter;
+    // Desktop: timed synthetic input played into the window ("" = none).
+    std::string replay;
 
     struct Parsed;
     [[nodiscard]] static Parsed parse(const std::vector<std::string>& args);

@@ -55,6 +55,7 @@ int HeadlessMain::runDemo(const CommandLine& line, const std::string& reason, st
     demo.headless = true;
     demo.size.reset();
     demo.screenshotAfter.reset();
+    demo.replay.clear();
     demo.script = RunnerFolders::demoScript();
     std::string data = RunnerFolders::dataFolder(line.data);
     if (demo.trace.empty()) demo.trace = data + "/demo-trace.jsonl";

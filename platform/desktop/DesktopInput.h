@@ -1,0 +1,67 @@
+// Turns the desktop window's SDL events into what a phone would give the
+// game: the left mouse button is finger 0 (queued on the director's event
+// dispatcher in drawable pixels, so a high-DPI window maps right), Escape,
+// Backspace and the Android back key are the back key, B sends the app to
+// the background and brings it back (director paused and the application's
+// hooks called, as the host does), N toggles the simulated network or says
+// no to the quit dialog, Y says yes to it. Clicks on the simulation's
+// overlays go to the simulation, not the game. A window size change resizes
+// the director's frame; closing the window asks to quit.
+#pragma once
+
+#include "platform/desktop/DesktopSimulation.h"
+
+#include "engine/base/Geometry.h"
+
+#include <SDL_events.h>
+
+#include <iosfwd>
+
+namespace salon::desktop {
+
+// The window in SDL's mouse coordinates and its drawable in pixels; they
+// differ on a high-DPI display.
+struct WindowSizes {
+    int width = 0, height = 0;
+    int pixelWidth = 0, pixelHeight = 0;
+    bool operator==(const WindowSizes&) const = default;
+};
+
+class DesktopInput {
+public:
+    // `messages` hears one line for each change the player should notice
+    // (background, network); null keeps quiet.
+    DesktopInput(DesktopSimulation& simulation, std::ostream* messages);
+
+    // Handles one event; `sizes` is the window as it stands now.
+    void handle(const SDL_Event& event, const WindowSizes& sizes);
+
+    // A mouse position in window coordinates to drawable pixels.
+    [[nodiscard]] static engine::Vec2 toPixels(int x, int y, const WindowSizes& sizes);
+
+    [[nodiscard]] bool quitRequested() const { return quit_; }
+    [[nodiscard]] bool inBackground() const { return background_; }
+    // True while the left button that went down on the game is held.
+    [[nodiscard]] bool fingerDown() const { return fingerInGame_; }
+
+private:
+    void mouseDown(const SDL_MouseButtonEvent& e, const WindowSizes& sizes);
+    void mouseMoved(const SDL_MouseMotionEvent& e, const WindowSizes& sizes);
+    void mouseUp(const SDL_MouseButtonEvent& e, const WindowSizes& sizes);
+    void windowEvent(const SDL_WindowEvent& e, const WindowSizes& sizes);
+    void key(SDL_Keycode key);
+    void toggleBackground();
+    void queueBack();
+    // The game loses a finger it will not see lifted.
+    void cancelFinger();
+    void say(const char* text);
+
+    DesktopSimulation& sim_;
+    std::ostream* messages_;
+    engine::Vec2 lastFinger_;
+    bool fingerInGame_ = false;
+    bool background_ = false;
+    bool quit_ = false;
+};
+
+} // namespace salon::desktop

@@ -1,0 +1,124 @@
+// The desktop window driven by a replay: `salon` opens its real SDL window
+// (under the X server the tests run in, or one of its own through xvfb-run)
+// and the replay's events arrive through the window's event queue. The
+// trace shows where the clicks and keys took the game, and a replay run is
+// the same run every time.
+#include "tests/runners/TraceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace salon::headless::test {
+namespace {
+
+// The window's size and, in it, the main screen's play button (window
+// coordinates).
+constexpr const char* kSize = "540x960";
+constexpr int kPlayX = 175, kPlayY = 568;
+
+// How to reach a display: none needed when the tests have one, else
+// xvfb-run; nullopt when neither is there.
+std::optional<std::vector<std::string>> displayLauncher() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return std::vector<std::string>{};
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
+        return std::vector<std::string>{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+    return std::nullopt;
+}
+
+struct ReplayRun {
+    RunResult result;
+    std::vector<engine::TraceRecord> trace;
+};
+
+ReplayRun runReplay(const TempFolder& dir, const std::string& name, const std::string& replay,
+                    const std::vector<std::string>& launcher) {
+    std::ofstream(dir / (name + ".replay")) << replay;
+    ReplayRun run;
+    run.result = runSalon({"--size", kSize, "--replay", dir / (name + ".replay"), "--trace",
+                           dir / (name + ".jsonl"), "--data", dir / (name + "-data")},
+                          {}, launcher);
+    std::string why;
+    if (auto trace = readTrace(dir / (name + ".jsonl"), &why))
+        run.trace = std::move(*trace);
+    else
+        ADD_FAILURE() << name << ": " << why;
+    return run;
+}
+
+std::vector<std::string> lines(const std::vector<engine::TraceRecord>& trace) {
+    std::vector<std::string> out;
+    for (const auto& r : trace)
+        out.push_back(r.toJson());
+    return out;
+}
+
+// One field of the records of one kind, in order.
+std::vector<std::string> values(const std::vector<engine::TraceRecord>& trace, std::string_view kind,
+                                std::string_view field) {
+    std::vector<std::string> out;
+    for (const auto& r : trace)
+        if (r.kind == kind) out.push_back(r.get(field));
+    return out;
+}
+
+TEST(DesktopReplayRun, ClicksThroughTheMainScreenToTheGirlSelectionTheSameWayEachTime) {
+    auto launcher = displayLauncher();
+    if (!launcher) GTEST_SKIP() << "no display and no xvfb-run";
+    TempFolder dir;
+    // The main screen is up after about 8.5 s; a click at 15 s presses play.
+    // Then B twice sends the app to the background and back.
+    const std::string play = std::to_string(kPlayX) + " " + std::to_string(kPlayY);
+    const std::string replay = "300 click " + play + "   # still the start-up screen: nothing\n" +
+                               "900 click " + play + "\n1000 key b\n1030 key b\n1100 quit\n";
+    ReplayRun first = runReplay(dir, "first", replay, *launcher);
+    ASSERT_EQ(first.result.exitCode, 0) << first.result.out << first.result.err;
+    EXPECT_EQ(values(first.trace, "scene", "name"),
+              (std::vector<std::string>{"LodingScreen_PortraitQuorvel", "MainScreen", "GirlSelection"}));
+    for (const auto& r : first.trace) {
+        if (r.kind == "scene" && r.get("name") == "GirlSelection") {
+            EXPECT_GE(r.t, 15.0) << "the selection follows the click at frame 900";
+        }
+    }
+    EXPECT_EQ(values(first.trace, "director", "event"),
+              (std::vector<std::string>{"stop", "pause", "resume", "start"}))
+        << "B in the window: the application's hook stops the frames, the director pauses; on return it "
+           "resumes "
+           "and the hook starts them";
+    EXPECT_EQ(values(first.trace, "native", "method").back(), "oppenAdAnroid")
+        << "the host asks for an app-open ad on return";
+
+    ReplayRun second = runReplay(dir, "second", replay, *launcher);
+    ASSERT_EQ(second.result.exitCode, 0) << second.result.err;
+    EXPECT_EQ(lines(second.trace), lines(first.trace)) << "fixed frames, clock and seed";
+}
+
+TEST(DesktopReplayRun, EscapeOnTheMainScreenAsksToQuitAndYQuits) {
+    auto launcher = displayLauncher();
+    if (!launcher) GTEST_SKIP() << "no display and no xvfb-run";
+    TempFolder dir;
+    ReplayRun run = runReplay(dir, "back", "600 key escape\n660 key y\n3000 quit\n", *launcher);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    bool asked = false;
+    for (const auto& r : run.trace)
+        asked = asked || (r.kind == "host.call" && r.get("method") == "AlertDialougeBox");
+    EXPECT_TRUE(asked) << "the back key on the main screen opens the host's quit dialog";
+    EXPECT_EQ(values(run.trace, "director", "event"), std::vector<std::string>{"end"});
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_LT(run.trace.back().t, 12.0) << "Y ended the game long before the replay's quit";
+}
+
+TEST(DesktopReplayRun, AReplayThatDoesNotParseEndsTheRunWithCode2) {
+    auto launcher = displayLauncher();
+    if (!launcher) GTEST_SKIP() << "no display and no xvfb-run";
+    TempFolder dir;
+    std::ofstream(dir / "bad.replay") << "10 click 1 2\n5 quit\n";
+    RunResult run = runSalon({"--replay", dir / "bad.replay", "--data", dir / "data"}, {}, *launcher);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("bad.replay: line 2: frame 5 is earlier"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace salon::headless::test
