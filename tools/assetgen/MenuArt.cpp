@@ -4,6 +4,8 @@
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/Ui.h"
 
+#include "screens/LevelWalkPaths.h"
+
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -14,40 +16,18 @@ namespace {
 
 using P = Painter;
 
-// Walk paths of the activity map, in map coordinates.
+// Walk paths of the activity map, in map coordinates: the road is drawn under
+// the paths the map walks the girl along.
 const std::vector<std::vector<Point>>& walkPaths() {
-    static const std::vector<std::vector<Point>> paths = {
-        {{513, 199}, {393, 261}, {225, 345}, {180, 394}, {267, 450}, {429, 531}},
-        {{435, 531}, {516, 572}, {582, 610}, {657, 642}, {711, 703}, {566, 783}, {383, 891}, {436, 926}},
-        {{413, 926}, {286, 928}, {201, 970}, {145, 998}, {250, 1066}, {340, 1118}, {311, 1188}},
-        {{356, 1127}, {480, 1201}, {634, 1269}, {699, 1319}, {539, 1410}, {445, 1461}, {511, 1493}},
-        {{459, 1453},
-         {336, 1515},
-         {210, 1578},
-         {147, 1625},
-         {239, 1684},
-         {324, 1726},
-         {403, 1768},
-         {318, 1798}},
-        {{400, 1770},
-         {478, 1809},
-         {549, 1846},
-         {619, 1878},
-         {674, 1925},
-         {541, 2002},
-         {467, 2045},
-         {392, 2082},
-         {539, 2073}},
-        {{469, 2042},
-         {388, 2084},
-         {321, 2125},
-         {241, 2157},
-         {163, 2221},
-         {233, 2261},
-         {318, 2304},
-         {385, 2350},
-         {339, 2382}},
-    };
+    static const std::vector<std::vector<Point>> paths = [] {
+        std::vector<std::vector<Point>> out;
+        for (const auto& segment : salon::kLevelWalkPaths) {
+            std::vector<Point>& points = out.emplace_back();
+            for (const engine::Vec2& v : segment)
+                points.push_back({v.x, v.y});
+        }
+        return out;
+    }();
     return paths;
 }
 
