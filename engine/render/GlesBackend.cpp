@@ -276,6 +276,17 @@ void GlesBackend::bindFramebuffer(const RenderPass& pass, bool& hasStencil) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 }
 
+void GlesBackend::pointAttributes(std::uint32_t firstQuad) {
+    const auto base = static_cast<std::uintptr_t>(firstQuad) * sizeof(Quad);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(QuadVertex, x)));
+    glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(QuadVertex, color)));
+    glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(QuadVertex, u)));
+}
+
 void GlesBackend::execute(const RenderPass& pass) {
     if (pass.pixels.width <= 0 || pass.pixels.height <= 0) return;
     if (pass.target && !renderTargetFor(*pass.target)) return;
@@ -299,6 +310,9 @@ void GlesBackend::execute(const RenderPass& pass) {
     if (pass.flipY) projection[2] = -projection[2], projection[3] = -projection[3];
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    // All of the pass's quads in one upload; re-specifying the whole store
+    // lets the driver hand back fresh storage instead of waiting for draws
+    // that may still read the old one.
     if (!pass.quads.empty())
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.quads.size() * sizeof(Quad)),
                      pass.quads.data(), GL_STREAM_DRAW);
@@ -314,6 +328,12 @@ void GlesBackend::execute(const RenderPass& pass) {
     BlendFunc blend;
     bool blendSet = false;
     bool projectionSet[2] = {false, false};
+    float threshold = -1; // of the alpha-tested program; no real threshold is negative
+    // The quad the attribute pointers start at: draws address their quads
+    // through an offset into the index buffer, so the pointers move only when
+    // a draw reaches past what 16-bit indices can name from there.
+    std::uint32_t attribBase = 0;
+    bool attribsSet = false;
     bool maskWithoutStencil = false; // mask quads of a target without stencil are not drawn
     for (const RenderOp& op : pass.ops) {
         switch (op.kind) {
@@ -336,7 +356,10 @@ void GlesBackend::execute(const RenderPass& pass) {
                     projectionSet[tested] = true;
                 }
             }
-            if (tested) glUniform1f(program.threshold, op.state.alphaThreshold);
+            if (tested && threshold != op.state.alphaThreshold) {
+                glUniform1f(program.threshold, op.state.alphaThreshold);
+                threshold = op.state.alphaThreshold;
+            }
             if (op.state.texture != boundTexture || !textureBound) {
                 textureName(op.state.texture);
                 boundTexture = op.state.texture;
@@ -347,15 +370,16 @@ void GlesBackend::execute(const RenderPass& pass) {
                 blend = op.state.blend;
                 blendSet = true;
             }
-            const auto base = static_cast<std::uintptr_t>(op.first) * sizeof(Quad);
-            constexpr auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
-            glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + offsetof(QuadVertex, x)));
-            glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                  reinterpret_cast<const void*>(base + offsetof(QuadVertex, color)));
-            glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + offsetof(QuadVertex, u)));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.count * 6), GL_UNSIGNED_SHORT, nullptr);
+            if (!attribsSet || op.first < attribBase ||
+                op.first + op.count - attribBase > static_cast<std::uint32_t>(Renderer::kMaxQuadsPerDraw)) {
+                pointAttributes(op.first);
+                attribBase = op.first;
+                attribsSet = true;
+            }
+            const auto indexOffset =
+                static_cast<std::uintptr_t>(op.first - attribBase) * 6 * sizeof(GLushort);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.count * 6), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(indexOffset));
             break;
         }
         case RenderOp::Kind::StencilBegin: {

@@ -7,6 +7,7 @@
 
 #include "engine/render/RenderBackend.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,8 @@ private:
     unsigned textureName(const Texture2D* texture);
     GpuTexture* renderTargetFor(Texture2D& target);
     void bindFramebuffer(const RenderPass& pass, bool& hasStencil);
+    // Points the vertex attributes at the vertices of quad `firstQuad` on.
+    void pointAttributes(std::uint32_t firstQuad);
 
     // Shared with every texture uploaded here, so a texture that outlives the
     // backend knows not to touch GL any more.

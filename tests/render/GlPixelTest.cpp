@@ -170,6 +170,39 @@ TEST_F(GlSpriteTest, RotatedSheetFrameDrawsUpright) {
                 << "source pixel (" << x << "," << y << ")";
 }
 
+TEST_F(GlSpriteTest, QuadsBeyondOneIndexRangeLandWhereExpected) {
+    // A one-texture run that stops just short of what one draw call can
+    // hold, then a run that straddles that boundary, then draws of a quad
+    // each: every draw after the first starts past the first index range.
+    RefPtr<Texture2D> red = Texture2D::createWithImage(solidImage(1, 1, kRed));
+    RefPtr<Texture2D> green = Texture2D::createWithImage(solidImage(1, 1, kGreen));
+    RefPtr<Texture2D> blue = Texture2D::createWithImage(solidImage(1, 1, kBlue));
+    RefPtr<Node> root = Node::create();
+    auto add = [&](Texture2D* texture, float x, float y, float size) {
+        RefPtr<Sprite> s = Sprite::createWithTexture(texture);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(x, y);
+        s->setScale(size);
+        root->addChild(s);
+    };
+    for (int i = 0; i < Renderer::kMaxQuadsPerDraw - 3; ++i)
+        add(red.get(), 0, 0, 2);
+    std::vector<Probe> probes = {{1, 1, kRed}, {3, 1, kBlack}};
+    for (int i = 0; i < 12; ++i) {
+        // Six green quads in one draw, then blue and green by turns.
+        const Color4B colour = i < 6 || i % 2 ? kGreen : kBlue;
+        const float x = 2.0f + 6.0f * static_cast<float>(i % 6), y = 20.0f + 8.0f * static_cast<float>(i / 6);
+        add(colour == kGreen ? green.get() : blue.get(), x, y, 4);
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        probes.push_back({px + 1, py + 1, colour});
+        probes.push_back({px + 3, py + 3, colour});
+        probes.push_back({px + 4, py + 2, kBlack});
+    }
+    const Image frame = drawFrame(*root);
+    EXPECT_EQ(renderer().lastFrameStats().drawCalls, 8);
+    expectPixels(frame, probes, "quads past the first index range");
+}
+
 TEST_F(GlSpriteTest, DesignResolutionFitScalesTheWorldIntoTheFramebuffer) {
     Director& director = Director::instance();
     director.setRenderer(std::move(renderer_));
