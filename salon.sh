@@ -21,7 +21,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libmpg123-dev libmp3lame-dev libcairo2-dev libstb-dev
   openjdk-17-jdk-headless
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb xauth
 )
 
