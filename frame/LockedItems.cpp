@@ -67,8 +67,6 @@ void LockedItems::build(Node* scene, PelloraRewardListener* listener, Node* inpu
     blocker_ = blocker.get();
     blocker_->setScale(base.x, base.y);
     blocker_->setOpacity(0);
-    // The button draws its picture as a child, which opacity does not reach.
-    if (Sprite* picture = blocker_->getNormalSprite()) picture->setOpacity(0);
     blocker_->setPosition(parkedBlocker());
     scene->addChild(blocker, kPopupZ);
 
@@ -188,7 +186,6 @@ void LockedItems::openPopup(Vec2 blockerAt) {
     blocker_->stopAllActions();
     blocker_->setPosition(layout::at(blockerAt.x, blockerAt.y));
     blocker_->runAction(FadeTo::create(0.2f, 255));
-    if (Sprite* picture = blocker_->getNormalSprite()) picture->runAction(FadeTo::create(0.2f, 255));
     popup_->stopAllActions();
     popup_->setVisible(true);
     popup_->runAction(
@@ -201,8 +198,6 @@ void LockedItems::closePopup() {
     blocker_->stopAllActions();
     blocker_->runAction(
         Sequence::create(DelayTime::create(0.2f), FadeTo::create(0.1f, 0), Place::create(parkedBlocker())));
-    if (Sprite* picture = blocker_->getNormalSprite())
-        picture->runAction(Sequence::create(DelayTime::create(0.2f), FadeTo::create(0.1f, 0)));
     popup_->stopAllActions();
     popup_->runAction(Sequence::create(
         Spawn::create(ScaleTo::create(0.2f, 0), JumpBy::create(0.2f, Vec2(0, 0), 100, 1)), Hide::create()));
