@@ -233,6 +233,10 @@ TEST_F(AdNetworkTest, AppOpenGateWaitsForTheGapAndSkipsReturnsFromOutside) {
 }
 
 TEST_F(AdNetworkTest, RewardAndKeyCallbacks) {
+    // A failed show leaves the flag as it was, unset or set.
+    ASSERT_FALSE(NativeBridge::GetUserDefaultBool(keys::IsVideoComplated));
+    rewardAdShowFailed();
+    EXPECT_FALSE(NativeBridge::GetUserDefaultBool(keys::IsVideoComplated));
     rewardAdShowDone();
     EXPECT_TRUE(NativeBridge::GetUserDefaultBool(keys::IsVideoComplated));
     rewardAdShowFailed();

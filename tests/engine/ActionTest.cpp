@@ -92,24 +92,30 @@ TEST_F(ActionTest, RepeatForeverCarriesTheRemainder) {
 }
 
 TEST(Ease, CurvesStartAtZeroAndEndAtOne) {
+    // The quarter points are worked out by hand from each curve's formula
+    // (overshoot s = 1.70158, in-out overshoot 1.525 s, elastic period 0.3):
+    // at 0, 0.5 and 1 every curve symmetric about its middle agrees, so only
+    // the quarters tell a wrong overshoot or period apart.
     struct Case {
         const char* name;
         float (*f)(float);
-        float mid; // value at t = 0.5
+        float quarter, mid, threeQuarters; // values at t = 0.25, 0.5, 0.75
     };
     const Case cases[] = {
-        {"backIn", ease::backIn, -0.0876975f},
-        {"backOut", ease::backOut, 1.0876975f},
-        {"backInOut", ease::backInOut, 0.5f},
-        {"elasticIn", [](float t) { return ease::elasticIn(t, 0.3f); }, -0.015625f},
-        {"elasticOut", [](float t) { return ease::elasticOut(t, 0.3f); }, 1.015625f},
-        {"elasticInOut", [](float t) { return ease::elasticInOut(t, 0.3f); }, 0.5f},
+        {"backIn", ease::backIn, -0.0641366f, -0.0876975f, 0.1825903f},
+        {"backOut", ease::backOut, 0.8174097f, 1.0876975f, 1.0641366f},
+        {"backInOut", ease::backInOut, -0.0996818f, 0.5f, 1.0996818f},
+        {"elasticIn", [](float t) { return ease::elasticIn(t, 0.3f); }, -0.0055243f, -0.015625f, 0.0883883f},
+        {"elasticOut", [](float t) { return ease::elasticOut(t, 0.3f); }, 0.9116117f, 1.015625f, 1.0055243f},
+        {"elasticInOut", [](float t) { return ease::elasticInOut(t, 0.3f); }, -0.0078125f, 0.5f, 1.0078125f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.f(0), 0.0f);
         EXPECT_EQ(c.f(1), 1.0f);
+        EXPECT_NEAR(c.f(0.25f), c.quarter, 1e-5);
         EXPECT_NEAR(c.f(0.5f), c.mid, 1e-4);
+        EXPECT_NEAR(c.f(0.75f), c.threeQuarters, 1e-5);
     }
     // Back eases overshoot on their side; out is in mirrored.
     EXPECT_LT(ease::backIn(0.3f), 0.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace engine {
 namespace {
@@ -21,10 +22,13 @@ TEST(Application, InstanceIsTheLiveApplication) {
     ASSERT_EQ(Application::instance(), app.get());
     // The runner reaches the game only through the base class.
     Application* base = Application::instance();
+    // Each hook reaches its own override, and only it.
     EXPECT_TRUE(base->applicationDidFinishLaunching());
+    EXPECT_EQ(std::tuple(app->launches, app->backgrounds, app->foregrounds), std::tuple(1, 0, 0));
     base->applicationDidEnterBackground();
+    EXPECT_EQ(std::tuple(app->launches, app->backgrounds, app->foregrounds), std::tuple(1, 1, 0));
     base->applicationWillEnterForeground();
-    EXPECT_EQ(app->launches + app->backgrounds + app->foregrounds, 3);
+    EXPECT_EQ(std::tuple(app->launches, app->backgrounds, app->foregrounds), std::tuple(1, 1, 1));
     app.reset();
     EXPECT_EQ(Application::instance(), nullptr);
 }

@@ -90,6 +90,22 @@ TEST_F(HairSpaSceneTest, FinishedToolsCannotBeTakenAgain) {
     EXPECT_EQ(spa().selectedTool(), 4) << "the shower is next";
 }
 
+TEST_F(HairSpaSceneTest, LiftingTheFingerWhileTheLicePopupIsOpenIsIgnored) {
+    playTo(5);
+    ASSERT_FALSE(HasFatalFailure());
+    // The lice comb is in hand when the popup opens under the finger.
+    pick(spa().tool(6));
+    ASSERT_EQ(spa().selectedTool(), 6);
+    spa().JooPopupOpen();
+    ASSERT_TRUE(spa().licePopupOpen());
+    const engine::Vec2 held = spa().tool(6)->getPosition();
+    touchUp(world(spa().tool(6)));
+    EXPECT_EQ(spa().selectedTool(), 6) << "the release does not put the comb back";
+    EXPECT_FALSE(locked()) << "and starts no input lock";
+    advance(0.5);
+    EXPECT_EQ(spa().tool(6)->getPosition(), held);
+}
+
 TEST_F(HairSpaSceneTest, TwoLiceUnderOneTapBothDieAndTheCombReturnsOnce) {
     playTo(5);
     ASSERT_FALSE(HasFatalFailure());

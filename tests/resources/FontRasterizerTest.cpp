@@ -82,6 +82,7 @@ TEST(FontRasterizer, WrapsOnWordsInsideItsDimensions) {
     EXPECT_EQ(joined, "The quick brown fox jumps over the lazy dog"); // breaks only at spaces
     EXPECT_NEAR(r.image.height, r.lineHeight * (r.lines.size() - 1) + 24, 6);
     Box ink = inkBox(r.image, 0);
+    ASSERT_FALSE(ink.empty());
     EXPECT_GE(ink.minX, 0);
     EXPECT_LT(ink.maxX, 120);
 

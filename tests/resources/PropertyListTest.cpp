@@ -56,6 +56,35 @@ TEST(PropertyList, EveryValueTypeAndNesting) {
     EXPECT_EQ(root.find("nested")->find("inner")->text("deep"), "x");
 }
 
+TEST(PropertyList, IntegerEdges) {
+    // Integers are read exactly within 64 bits; one past either end is kept
+    // as a real rather than wrapped or refused.
+    struct Case {
+        const char* text;
+        PlistValue::Type type;
+        std::int64_t integer; // when an integer
+        double real;          // when a real
+    };
+    const Case cases[] = {
+        {"9223372036854775807", PlistValue::Type::Integer, INT64_MAX, 0},
+        {"-9223372036854775808", PlistValue::Type::Integer, INT64_MIN, 0},
+        {"9223372036854775808", PlistValue::Type::Real, 0, 9223372036854775808.0},
+        {"-9223372036854775809", PlistValue::Type::Real, 0, -9223372036854775809.0},
+        {"+42", PlistValue::Type::Integer, 42, 0},
+        {"-007", PlistValue::Type::Integer, -7, 0},
+        {"000123", PlistValue::Type::Integer, 123, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PlistValue v = parseOk(wrap(std::string("<integer>") + c.text + "</integer>"));
+        ASSERT_EQ(v.type(), c.type);
+        if (c.type == PlistValue::Type::Integer)
+            EXPECT_EQ(v.asInteger(), c.integer);
+        else
+            EXPECT_DOUBLE_EQ(v.asNumber().value_or(0), c.real);
+    }
+}
+
 TEST(PropertyList, ToleratesWhatExportersWrite) {
     const std::pair<const char*, std::string> cases[] = {
         {"BOM, CRLF, old DOCTYPE, banner comment",

@@ -158,7 +158,10 @@ TEST(SpriteSheet, Format3MetadataAliasesAnchorAndMesh) {
     EXPECT_EQ(sheet->find("a")->aliases, std::vector<std::string>{"a2"});
     // b's triangle index 5 is out of range: mesh dropped, quad kept.
     EXPECT_TRUE(sheet->find("b")->vertices.empty());
-    EXPECT_GE(sheet->warnings.size(), 2u);
+    // Exactly the two faults above are reported: the bad mesh and the taken alias.
+    ASSERT_EQ(sheet->warnings.size(), 2u);
+    EXPECT_NE(sheet->warnings[0].find("mesh"), std::string::npos) << sheet->warnings[0];
+    EXPECT_NE(sheet->warnings[1].find("alias 'b'"), std::string::npos) << sheet->warnings[1];
 }
 
 TEST(SpriteSheet, LookupAddsOrRemovesPngExtension) {

@@ -90,8 +90,12 @@ TEST(ScriptRuns, SoundSwitchesLifecycleSdkReportAndAppOpenGate) {
     EXPECT_EQ(t[offEffects].get("value"), "0");
     long on = indexOf(t, "native", "method", "soundOn", off);
     ASSERT_GT(on, offEffects);
-    EXPECT_EQ(t[indexOf(t, "music.volume", {}, {}, on)].get("value"), "0.1");
-    EXPECT_EQ(t[indexOf(t, "effects.volume", {}, {}, on)].get("value"), "0.7");
+    long onMusic = indexOf(t, "music.volume", {}, {}, on);
+    long onEffects = indexOf(t, "effects.volume", {}, {}, on);
+    ASSERT_GE(onMusic, 0);
+    ASSERT_GE(onEffects, 0);
+    EXPECT_EQ(t[onMusic].get("value"), "0.1");
+    EXPECT_EQ(t[onEffects].get("value"), "0.7");
 
     // Background: the loop stops and the director pauses; five seconds in the
     // background add no game time.
