@@ -3,6 +3,7 @@
 // and the threshold that finishes the tool.
 #include "hair/HairSpa.h"
 
+#include "frame/Painter.h"
 #include "hair/HairTools.h"
 #include "screens/ScreenLayout.h"
 
@@ -260,9 +261,9 @@ void HairSpa::moveMaskBrush(const Points& p) {
 
     if (engine::Scene* scene = getScene()) scene->setScaleY(1);
     brushCurrent_ = p.hair;
-    lastStamps_ =
-        canvas_ ? paintStroke(*canvas_, *brushTemplate_, *stamp_, brushPrevious_, brushCurrent_, {-40, 100})
-                : 0;
+    lastStamps_ = canvas_ ? frame::paintStroke(*canvas_, *brushTemplate_, *stamp_, brushPrevious_,
+                                               brushCurrent_, {-40, 100}, frame::kEraseWhereOpaque)
+                          : 0;
     scale_Change();
     brushPrevious_ = brushCurrent_;
 

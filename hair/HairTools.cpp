@@ -6,10 +6,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/ParticleSystem.h"
-#include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace salon::hair {
@@ -97,24 +95,6 @@ void completeTool(engine::Node* lock, engine::Node* target, engine::ParticleSyst
     if (putAway) putAway();
     lock->runAction(
         engine::Sequence::create(engine::DelayTime::create(0.2f), engine::CallFunc::create(std::move(then))));
-}
-
-int paintStroke(engine::RenderTexture& canvas, const engine::Sprite& brushTemplate, engine::Sprite& stamp,
-                const engine::Vec2& from, const engine::Vec2& to, const engine::Vec2& offset) {
-    const float d = from.distance(to);
-    if (!(d > 2)) return 0;
-    stamp.setTexture(brushTemplate.getTexture());
-    stamp.setColor(brushTemplate.getColor());
-    stamp.setScale(brushTemplate.getScaleX(), brushTemplate.getScaleY());
-    stamp.setBlendFunc(kEraseBlend);
-    const int count = static_cast<int>(std::floor(d));
-    canvas.begin();
-    for (int m = 0; m < count; ++m) {
-        stamp.setPosition(from + (to - from) * (static_cast<float>(m) / d) + offset);
-        canvas.render(&stamp);
-    }
-    canvas.end();
-    return count;
 }
 
 } // namespace salon::hair

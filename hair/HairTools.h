@@ -1,8 +1,9 @@
 // The mechanisms the hair activities share while a tool is dragged over the
 // hair (the design-frame factors and the input lock are screens/ScreenLayout):
 // the hop hint, the two sound
-// throttles, the falling cut-hair pieces, the completion path that puts a
-// finished tool away, and the erase brush that clears a canvas along a move.
+// throttles, the falling cut-hair pieces and the completion path that puts a
+// finished tool away. The brush that paints a canvas along a move is
+// frame/Painter.
 //
 // Every function works on nodes the calling scene owns; none keeps a pointer
 // beyond the actions it starts on those nodes.
@@ -10,7 +11,6 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Geometry.h"
-#include "engine/render/BlendFunc.h"
 
 #include <array>
 #include <functional>
@@ -19,8 +19,6 @@
 namespace engine {
 class Node;
 class ParticleSystem;
-class RenderTexture;
-class Sprite;
 } // namespace engine
 
 namespace salon::hair {
@@ -70,18 +68,5 @@ void completeTool(engine::Node* lock, engine::Node* target, engine::ParticleSyst
                   std::function<void()> then);
 // Moves a burst to a point and plays it again.
 void burstAt(engine::ParticleSystem* burst, const engine::Vec2& at);
-
-// --- erase brush ---------------------------------------------------------
-// Source zero, destination one minus destination alpha: a stamp clears the
-// canvas wherever the canvas is opaque.
-inline constexpr engine::BlendFunc kEraseBlend{engine::blend::ZERO, engine::blend::ONE_MINUS_DST_ALPHA};
-
-// Stamps the brush along a move from `from` to `to` (canvas coordinates):
-// when the distance d exceeds 2, floor(d) stamps at from + (to - from) * m / d
-// + offset, m = 0 .. floor(d) - 1, all drawn in one pass into the canvas.
-// `stamp` is a sprite the caller keeps for this; it takes the template's
-// texture, colour and scale and the erase blend. Returns the stamps drawn.
-int paintStroke(engine::RenderTexture& canvas, const engine::Sprite& brushTemplate, engine::Sprite& stamp,
-                const engine::Vec2& from, const engine::Vec2& to, const engine::Vec2& offset);
 
 } // namespace salon::hair
