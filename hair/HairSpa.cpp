@@ -52,19 +52,15 @@ constexpr std::array<Vec2, HairSpa::kDebris> kRestingSpots{{{109, 215},
                                                             {122, 234},
                                                             {146, 229}}};
 
-struct Slot {
-    Vec2 design;
-    int page;
-};
-constexpr std::array<Slot, 9> kSlots{{{{140, 170}, 0},
-                                      {{435, 130}, 0},
-                                      {{102, 216}, 1},
-                                      {{321, 130}, 1},
-                                      {{533, 130}, 1},
-                                      {{100, 160}, 2},
-                                      {{330, 140}, 2},
-                                      {{540, 235}, 2},
-                                      {{320, 167}, 3}}};
+constexpr std::array<ToolPanel::Slot, 9> kSlots{{{{140, 170}, 0},
+                                                 {{435, 130}, 0},
+                                                 {{102, 216}, 1},
+                                                 {{321, 130}, 1},
+                                                 {{533, 130}, 1},
+                                                 {{100, 160}, 2},
+                                                 {{330, 140}, 2},
+                                                 {{540, 235}, 2},
+                                                 {{320, 167}, 3}}};
 
 constexpr std::array<Vec2, 5> kHintPoints{{{300, 898}, {145, 148}, {320, 667}, {205, 663}, {417, 657}}};
 
@@ -177,13 +173,11 @@ void HairSpa::buildFollowTools() {
 }
 
 float HairSpa::panelWidth() const {
-    return toolPanel_ ? toolPanel_->getContentSize().width : 0;
+    return tools_.width();
 }
 
-Vec2 HairSpa::slot(int k) const {
-    const Slot& s = kSlots[static_cast<std::size_t>(k)];
-    return {s.design.x * layout::ratioX() + static_cast<float>(s.page) * panelWidth(),
-            LongdeviceScaleYDiff / 1.5f + s.design.y * layout::ratioY()};
+engine::Node* HairSpa::toolPanel() const {
+    return tools_.layer();
 }
 
 Vec2 HairSpa::restingSpot(int k) const {
@@ -191,50 +185,35 @@ Vec2 HairSpa::restingSpot(int k) const {
     return {d.x * layout::ratioX(), LongdeviceScaleYDiff + d.y * layout::baseY()};
 }
 
-engine::Node* HairSpa::addSlidingPanel(std::function<void()> landed) {
-    auto panel = engine::Layer::create();
-    panel->setScale(layout::scale());
-    addChild(panel, 2);
-    // Content width W: the four pages side by side, page k from k * W.
-    const float width = panel->getContentSize().width;
-    const float y = GameLayerPositionY - LongdeviceScaleYDiff;
-    panel->setPosition(-3 * width, y);
-    panel->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
-                                              engine::MoveTo::create(2.0f, {0, y}),
-                                              engine::CallFunc::create(std::move(landed))));
-    return panel.get();
-}
-
 void HairSpa::buildToolPanel() {
     const float L = layout::scale();
-    toolPanel_ = addSlidingPanel([this] { HintAnimation(1); });
+    engine::Node* panel =
+        tools_.build(this, bg_, {{kSlots.begin(), kSlots.end()}, LongdeviceScaleYDiff / 1.5f, 3},
+                     [this] { HintAnimation(1); });
 
-    binBack_ = layout::addSprite(toolPanel_, "HairSpa_DustBeenDownPart.png", slot(0), L, 0);
-    binMouth_ = layout::addSprite(toolPanel_, "head_click1.png",
+    binBack_ = layout::addSprite(panel, "HairSpa_DustBeenDownPart.png", tools_.slot(0), L, 0);
+    binMouth_ = layout::addSprite(panel, "head_click1.png",
                                   layout::at(127, 268) + Vec2(LongdeviceScaleXDiff, 0), 1, 100);
     binMouth_->setVisible(false);
     probe_ = layout::addSprite(hairLayer_, "DOT.png", kFarOff, 0.3f * L, 300);
     probe_->setVisible(false);
     for (int k = 1; k <= kDebris; ++k)
         debrisCopies_[static_cast<std::size_t>(k - 1)] =
-            layout::addSprite(toolPanel_, numbered("HairDustBeenDustItemMove_%d.png", k), kFarOff, L);
-    coin_ = addParticles(toolPanel_, "CoinFollow.plist", restingSpot(1), L, 50, false);
-    binFront_ = layout::addSprite(toolPanel_, "HairSpa_DustBeenUpPart.png", slot(0), L, 2);
+            layout::addSprite(panel, numbered("HairDustBeenDustItemMove_%d.png", k), kFarOff, L);
+    coin_ = addParticles(panel, "CoinFollow.plist", restingSpot(1), L, 50, false);
+    binFront_ = layout::addSprite(panel, "HairSpa_DustBeenUpPart.png", tools_.slot(0), L, 2);
 
-    tools_[2] = layout::addSprite(toolPanel_, "HairSpa_Panle_Comb.png", slot(1), L);
+    tools_.addTool(2, "HairSpa_Panle_Comb.png");
     for (int t = 3; t <= 9; ++t)
-        tools_[static_cast<std::size_t>(t)] =
-            layout::addSprite(toolPanel_, numbered("HairSpaPenalTool_%d.png", t), slot(t - 1), L);
-    for (int t = 2; t <= 9; ++t)
-        tools_[static_cast<std::size_t>(t)]->setTag(kDone);
-    const engine::Size nine = tools_[9]->getContentSize();
+        tools_.addTool(t, numbered("HairSpaPenalTool_%d.png", t));
+    const engine::Size nine = tools_.tool(9)->getContentSize();
     tool9Badge_ =
-        layout::addSprite(tools_[9], "HairSpaPenalTool_9_2.png", {nine.width / 2, nine.height / 2}, 1);
+        layout::addSprite(tools_.tool(9), "HairSpaPenalTool_9_2.png", {nine.width / 2, nine.height / 2}, 1);
     tool9Badge_->setTag(kDone);
 
     hintHand_ = layout::addSprite(this, "head_click1.png", kFarOff, 1, 20);
     hintHand_->setVisible(false);
-    panelBurst_ = addParticles(toolPanel_, "birthdaySuccesTool.plist", slot(0), L, 50, false);
+    panelBurst_ = addParticles(panel, "birthdaySuccesTool.plist", tools_.slot(0), L, 50, false);
     hairBurst_ = addParticles(hairLayer_, "birthdaySuccesTool.plist", layout::view(335, 718), L, 50, false);
     for (auto& piece : cutHair_)
         piece = layout::addSprite(hairLayer_, "CutHair.png", kFarOff, L, 10);
@@ -250,7 +229,7 @@ void HairSpa::buildToolPanel() {
 // --- accessors ---------------------------------------------------------------
 
 engine::Sprite* HairSpa::tool(int number) const {
-    return number >= 2 && number <= 9 ? tools_[static_cast<std::size_t>(number)] : nullptr;
+    return number >= 2 && number <= 9 ? tools_.tool(number) : nullptr;
 }
 engine::Sprite* HairSpa::debris(int number) const {
     return number >= 1 && number <= kDebris ? debris_[static_cast<std::size_t>(number - 1)] : nullptr;
@@ -277,7 +256,7 @@ engine::Sprite* HairSpa::oilCopy(int number) const {
 // --- touches -----------------------------------------------------------------
 
 HairSpa::Points HairSpa::convert(const Vec2& gl) const {
-    return {gl, hairLayer_->convertToNodeSpace(gl), toolPanel_->convertToNodeSpace(gl),
+    return {gl, hairLayer_->convertToNodeSpace(gl), tools_.layer()->convertToNodeSpace(gl),
             convertToNodeSpace(gl)};
 }
 
@@ -297,12 +276,12 @@ void HairSpa::onTouchesBegan(engine::Touch* touch) {
 
 void HairSpa::pickTool(const Points& p) {
     auto hit = [&](int number) {
-        engine::Sprite* t = tools_[static_cast<std::size_t>(number)];
+        engine::Sprite* t = tools_.tool(number);
         return t->getTag() != kDone && t->containsPoint(p.panel);
     };
     auto take = [&](int number) {
         selected_ = number;
-        engine::Sprite* t = tools_[static_cast<std::size_t>(number)];
+        engine::Sprite* t = tools_.tool(number);
         t->stopAllActions();
         return t;
     };
@@ -326,12 +305,13 @@ void HairSpa::pickTool(const Points& p) {
     } else if (hit(8)) {
         take(8);
         shampooHand_->setPosition(p.layer);
-    } else if (tools_[9]->containsPoint(p.panel) && (tools_[9]->getTag() == 0 || tools_[9]->getTag() == 20)) {
-        engine::Sprite* nine = tools_[9];
+    } else if (tools_.tool(9)->containsPoint(p.panel) &&
+               (tools_.tool(9)->getTag() == 0 || tools_.tool(9)->getTag() == 20)) {
+        engine::Sprite* nine = tools_.tool(9);
         if (nine->getTag() == 0) {
             nine->setTag(2);
             nine->stopAllActions();
-            nine->setPosition(slot(8));
+            nine->setPosition(tools_.slot(8));
             const float L = layout::scale();
             nine->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.9f * L),
                                                      engine::ScaleTo::create(0.1f, L),
@@ -414,18 +394,9 @@ void HairSpa::onTouchesEnded(engine::Touch*) {
 }
 
 void HairSpa::releaseTool() {
-    // Puts a tool back: `carrier` glides to `home` in 0.3 s, then `after` runs.
-    auto putBack = [this](engine::Node* carrier, const Vec2& home, std::function<void()> after) {
-        stopEffects();
-        layout::lockFor(bg_, 0.5f);
-        carrier->runAction(engine::Sequence::create(engine::MoveTo::create(0.3f, home),
-                                                    engine::DelayTime::create(0),
-                                                    engine::CallFunc::create(std::move(after))));
-        selected_ = 0;
-    };
-    engine::Sprite* t =
-        selected_ >= 2 && selected_ <= 9 ? tools_[static_cast<std::size_t>(selected_)] : nullptr;
-    switch (selected_) {
+    const int number = selected_;
+    engine::Sprite* t = tools_.tool(number);
+    switch (number) {
     case 1:
         if (dragged_ == 0) return;
         layout::lockFor(bg_, 0.5f);
@@ -435,47 +406,34 @@ void HairSpa::releaseTool() {
         restartDebrisRings();
         break;
     case 2:
-        putBack(t, slot(1), [this, t] {
-            t->setTexture("HairSpa_Move_Comb.png");
-            JumpAction(t);
-        });
+        tools_.putBackTool(2, "HairSpa_Move_Comb.png");
         break;
     case 3:
     case 4:
     case 5: {
-        engine::Node* carrier = selected_ == 3 ? shampooHand_ : selected_ == 4 ? showerHead_ : towel_;
+        engine::Node* carrier = number == 3 ? shampooHand_ : number == 4 ? showerHead_ : towel_;
         soapBubbles_->stopSystem();
-        putBack(carrier, kFarOff, [this, t] {
-            t->setVisible(true);
-            JumpAction(t);
-        });
+        tools_.putBack(carrier, kFarOff, number, [t] { t->setVisible(true); });
         break;
     }
     case 6:
-    case 7: {
-        const std::string picture = numbered("HairSpaPenalTool_%d.png", selected_);
-        putBack(t, slot(selected_ - 1), [this, t, picture] {
-            t->setTexture(picture);
-            JumpAction(t);
-        });
+    case 7:
+        tools_.putBackTool(number, numbered("HairSpaPenalTool_%d.png", number));
         break;
-    }
     case 8:
         rubParticle_->setTag(0);
         rubParticle_->stopSystem();
-        putBack(shampooHand_, kFarOff, [this, t] { JumpAction(t); });
+        tools_.putBack(shampooHand_, kFarOff, 8);
         break;
     case 9:
         soapBubbles_->stopSystem();
-        putBack(maskBrush_, kFarOff, [this, t] {
-            tool9Badge_->setVisible(true);
-            JumpAction(t);
-        });
+        tools_.putBack(maskBrush_, kFarOff, 9, [this] { tool9Badge_->setVisible(true); });
         brushPrevious_ = brushCurrent_ = kFarOff;
         break;
     default:
         break;
     }
+    if (number >= 2) selected_ = 0;
 }
 
 // --- step machine and hints ----------------------------------------------------
@@ -485,62 +443,50 @@ void HairSpa::advanceStep() {
     ChackToolComplate();
 }
 
-void HairSpa::enableTool(engine::Node* node, int tag) {
-    JumpAction(node);
-    node->setTag(tag);
-}
-
-void HairSpa::slidePanel(engine::Node* panel, int page, engine::Node* next) {
-    layout::lockFor(bg_, 1.2f);
-    panel->runAction(engine::Sequence::create(
-        engine::MoveTo::create(1.0f, {-static_cast<float>(page) * panelWidth(), panel->getPositionY()}),
-        engine::CallFunc::create([this, next] { enableTool(next); })));
-}
-
 void HairSpa::ChackToolComplate() {
     if (panel_) panel_->play_vocal();
     switch (step_) {
     case 1:
-        enableTool(tools_[2]);
+        tools_.enable(2);
         break;
     case 2:
-        slidePanel(toolPanel_, 1, tools_[3]);
+        tools_.slideTo(1, 3);
         break;
     case 3:
-        enableTool(tools_[4]);
+        tools_.enable(4);
         break;
     case 4:
-        enableTool(tools_[5]);
+        tools_.enable(5);
         break;
     case 5:
-        slidePanel(toolPanel_, 2, tools_[6]);
+        tools_.slideTo(2, 6);
         break;
     case 6:
-        enableTool(tools_[7]);
+        tools_.enable(7);
         break;
     case 7:
-        enableTool(tools_[8]);
+        tools_.enable(8);
         break;
     case 8:
-        slidePanel(toolPanel_, 3, tools_[9]);
+        tools_.slideTo(3, 9);
         break;
     case 9:
-        enableTool(oilItems_[1]);
+        oilTools_.enable(1);
         break;
     case 10:
-        enableTool(oilItems_[2]);
+        oilTools_.enable(2);
         break;
     case 11:
-        slidePanel(oilPanel_, 1, oilItems_[3]);
+        oilTools_.slideTo(1, 3);
         break;
     case 12:
-        enableTool(oilItems_[4]);
+        oilTools_.enable(4);
         break;
     case 13:
-        slidePanel(oilPanel_, 2, oilItems_[5]);
+        oilTools_.slideTo(2, 5);
         break;
     case 14:
-        enableTool(oilItems_[6]);
+        oilTools_.enable(6);
         break;
     case 15:
         hintHand_->stopAllActions();
@@ -557,7 +503,7 @@ void HairSpa::ChackToolComplate() {
         bg_->runAction(engine::Sequence::create(
             engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { closeOilPopup(); }),
             engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
-                burstAt(panelBurst_, tools_[9]->getPosition());
+                burstAt(panelBurst_, tools_.tool(9)->getPosition());
                 playEffect("particle 1.mp3");
                 oilPopupOpen_ = false;
                 advanceStep();
@@ -565,7 +511,7 @@ void HairSpa::ChackToolComplate() {
         break;
     case 17:
         JumpAction(tool9Badge_);
-        tools_[9]->setTag(20);
+        tools_.tool(9)->setTag(20);
         for (int i = 1; i <= CellGrid::kCells; ++i)
             foam_.cell(i)->setTag(kDone);
         break;

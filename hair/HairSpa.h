@@ -14,6 +14,7 @@
 #pragma once
 
 #include "hair/CellGrid.h"
+#include "hair/ToolPanel.h"
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
@@ -68,7 +69,7 @@ public:
     [[nodiscard]] bool oilPopupOpen() const { return oilPopupOpen_; }
     [[nodiscard]] engine::Sprite* background() const { return bg_; }
     [[nodiscard]] engine::Node* hairLayer() const { return hairLayer_; }
-    [[nodiscard]] engine::Node* toolPanel() const { return toolPanel_; }
+    [[nodiscard]] engine::Node* toolPanel() const;
     [[nodiscard]] engine::Node* oilPanel() const { return oilPanel_; }
     [[nodiscard]] float panelWidth() const;
     // Panel tools 2 .. 9 (the comb is 2).
@@ -116,15 +117,9 @@ private:
     void buildHairLayer();
     void buildFollowTools();
     void buildToolPanel();
-    // A panel layer at z 2 that slides in from three widths to the left,
-    // then runs `landed`.
-    engine::Node* addSlidingPanel(std::function<void()> landed);
-    [[nodiscard]] engine::Vec2 slot(int k) const;
     [[nodiscard]] engine::Vec2 restingSpot(int k) const;
     void pickTool(const Points& p);
     void advanceStep();
-    void slidePanel(engine::Node* panel, int page, engine::Node* next);
-    void enableTool(engine::Node* node, int tag = 0);
     void restartDebrisRings();
     void ringAnimation(engine::Sprite* ring, float delay, float turn);
 
@@ -159,7 +154,7 @@ private:
     SettingPanel* panel_ = nullptr;
     engine::Sprite* bg_ = nullptr;
     engine::Node* hairLayer_ = nullptr;
-    engine::Node* toolPanel_ = nullptr;
+    hair::ToolPanel tools_; // tools 2 .. 9 (slot 0 holds the bin)
     engine::Sprite* girl_ = nullptr;
     engine::Sprite* hair_ = nullptr;
     engine::RenderTexture* canvas_ = nullptr;
@@ -183,7 +178,6 @@ private:
     engine::Sprite* binMouth_ = nullptr;
     engine::Sprite* probe_ = nullptr;
     engine::ParticleSystem* coin_ = nullptr;
-    std::array<engine::Sprite*, 10> tools_{}; // index = tool number; 2..9 used
     engine::Sprite* tool9Badge_ = nullptr;
     engine::Sprite* hintHand_ = nullptr;
     engine::ParticleSystem* panelBurst_ = nullptr;
@@ -198,6 +192,7 @@ private:
     std::array<engine::Sprite*, kLice> lice_{};
 
     // Oil popup.
+    hair::ToolPanel oilTools_;
     engine::Node* oilPanel_ = nullptr;
     engine::Sprite* oilDim_ = nullptr;
     engine::Sprite* oilFrame_ = nullptr;

@@ -131,11 +131,12 @@ void HairSpa::closeLicePopup() {
     licePicture_->runAction(popAway(L));
     liceHair_->runAction(popAway(L));
     playEffect("pop up Window close.mp3");
-    engine::Sprite* comb = tools_[6];
+    engine::Sprite* comb = tools_.tool(6);
     comb->stopAllActions();
     comb->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f), engine::CallFunc::create([] { stopEffects(); }),
-        engine::Show::create(), engine::MoveTo::create(0.2f, slot(5)), engine::CallFunc::create([this, comb] {
+        engine::Show::create(), engine::MoveTo::create(0.2f, tools_.slot(5)),
+        engine::CallFunc::create([this, comb] {
             burstAt(panelBurst_, comb->getPosition());
             comb->setTexture("HairSpaPenalTool_6.png");
             // Finished: the lice comb stays in its slot but cannot be taken again.
@@ -150,7 +151,7 @@ void HairSpa::closeLicePopup() {
 
 void HairSpa::OilPopupOpen() {
     if (oilPopupOpen_ || oilPanel_) return;
-    toolPanel_->setScale(0);
+    tools_.layer()->setScale(0);
     oilPopupOpen_ = true;
     playEffect("pop up Window open.mp3");
     const float L = layout::scale();
@@ -164,21 +165,16 @@ void HairSpa::OilPopupOpen() {
 
 void HairSpa::buildOilPopup() {
     const float L = layout::scale();
-    oilPanel_ = addSlidingPanel([this] {
+    std::vector<ToolPanel::Slot> slots;
+    for (const OilItem& item : kOilItems)
+        slots.push_back({item.slot, item.page});
+    oilPanel_ = oilTools_.build(this, bg_, {std::move(slots), 0, 3}, [this] {
         step_ = 9;
         ChackToolComplate();
     });
-    const float W = panelWidth();
-    for (int i = 1; i <= 6; ++i) {
-        const OilItem& item = kOilItems[static_cast<std::size_t>(i - 1)];
-        engine::Sprite* s =
-            layout::addSprite(oilPanel_, item.panelPicture,
-                              {item.slot.x * layout::ratioX() + static_cast<float>(item.page) * W,
-                               item.slot.y * layout::ratioY()},
-                              L);
-        s->setTag(kDone);
-        oilItems_[static_cast<std::size_t>(i)] = s;
-    }
+    for (int i = 1; i <= 6; ++i)
+        oilItems_[static_cast<std::size_t>(i)] =
+            oilTools_.addTool(i, kOilItems[static_cast<std::size_t>(i - 1)].panelPicture);
 
     ringPoint_ = layout::at(310, 787);
     bowlPlace_ = layout::at(305, 640);
@@ -469,9 +465,9 @@ void HairSpa::closeOilPopup() {
     for (int i = 1; i <= 6; ++i)
         oilCopies_[static_cast<std::size_t>(i)]->runAction(popAway(L));
     playEffect("pop up Window close.mp3");
-    tools_[9]->setTexture("HairSpaPenalTool_9_1.png");
+    tools_.tool(9)->setTexture("HairSpaPenalTool_9_1.png");
     tool9Badge_->setTexture("HairSpaPenalTool_9_3.png");
-    toolPanel_->runAction(
+    tools_.layer()->runAction(
         engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.2f * L), engine::ScaleTo::create(0.2f, L)));
 }
 

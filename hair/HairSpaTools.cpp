@@ -53,9 +53,9 @@ void HairSpa::moveDebris(const Points& p) {
             ++binCount_;
             dragged_ = 0;
             if (binCount_ == kDebris) {
-                tools_[2]->setTag(0);
+                tools_.tool(2)->setTag(0);
                 binFront_->setTag(kDone);
-                burstAt(panelBurst_, slot(1));
+                burstAt(panelBurst_, tools_.slot(1));
                 advanceStep();
             } else {
                 restartDebrisRings();
@@ -80,7 +80,7 @@ void HairSpa::combStroke(engine::Sprite* comb, engine::Sprite* probe, engine::Sp
         bg_, dirt, hairBurst_, dirt->getPosition(),
         [this, comb, homeSlot] {
             comb->stopAllActions();
-            comb->runAction(engine::MoveTo::create(0.2f, slot(homeSlot)));
+            comb->runAction(engine::MoveTo::create(0.2f, tools_.slot(homeSlot)));
         },
         [this, comb, picture] {
             comb->setTexture(picture);
@@ -91,7 +91,7 @@ void HairSpa::combStroke(engine::Sprite* comb, engine::Sprite* probe, engine::Sp
 }
 
 void HairSpa::moveComb(const Points& p) {
-    engine::Sprite* comb = tools_[2];
+    engine::Sprite* comb = tools_.tool(2);
     comb->setPosition(p.panel - Vec2(0, 50));
     binMouth_->setScale(0.5f * layout::scale());
     binMouth_->setPosition(p.layer - Vec2(0, 50));
@@ -122,7 +122,7 @@ void HairSpa::moveShampoo(const Points& p) {
         selected_ = 0;
         shampooHand_->setPosition(kFarOff);
         completeTool(bg_, shampooDirt_, hairBurst_, hair_->getPosition(), {}, [this] {
-            tools_[3]->setTag(kDone);
+            tools_.tool(3)->setTag(kDone);
             advanceStep();
         });
         foam_.setAll(255, kDone);
@@ -149,9 +149,9 @@ void HairSpa::moveShower(const Points& p) {
         showerHead_->setPosition(kFarOff);
         cellCount_ = 0;
         selected_ = 0;
-        tools_[4]->setVisible(true);
+        tools_.tool(4)->setVisible(true);
         completeTool(bg_, shampooDirt_, hairBurst_, hair_->getPosition(), {}, [this] {
-            tools_[4]->setTag(kDone);
+            tools_.tool(4)->setTag(kDone);
             advanceStep();
         });
         foam_.setAll(0, 0);
@@ -178,9 +178,9 @@ void HairSpa::moveTowel(const Points& p) {
         towel_->setPosition(kFarOff);
         cellCount_ = 0;
         selected_ = 0;
-        tools_[5]->setVisible(true);
+        tools_.tool(5)->setVisible(true);
         completeTool(bg_, shampooDirt_, hairBurst_, hair_->getPosition(), {}, [this] {
-            tools_[5]->setTag(kDone);
+            tools_.tool(5)->setTag(kDone);
             advanceStep();
         });
         drops_.setAll(0, 0);
@@ -190,7 +190,7 @@ void HairSpa::moveTowel(const Points& p) {
 }
 
 void HairSpa::moveLiceComb(const Points& p) {
-    engine::Sprite* comb = tools_[6];
+    engine::Sprite* comb = tools_.tool(6);
     const float L = layout::scale();
     comb->setPosition(p.panel + Vec2(-60, 70));
     probe_->setScale(0.3f * L);
@@ -206,7 +206,7 @@ void HairSpa::moveLiceComb(const Points& p) {
 }
 
 void HairSpa::moveSecondComb(const Points& p) {
-    engine::Sprite* comb = tools_[7];
+    engine::Sprite* comb = tools_.tool(7);
     comb->setPosition(p.panel + Vec2(-130, -50));
     probe_->setScale(0.5f * layout::scale());
     const Vec2 tip = p.hair + Vec2(-150, -50);
@@ -244,11 +244,11 @@ void HairSpa::moveRub(const Points& p) {
     completeTool(
         bg_, rubArea_, hairBurst_, combDirts_[0]->getPosition(),
         [this] {
-            tools_[8]->stopAllActions();
+            tools_.tool(8)->stopAllActions();
             shampooHand_->setPosition(kFarOff);
         },
         [this] {
-            tools_[8]->setTag(kDone);
+            tools_.tool(8)->setTag(kDone);
             advanceStep();
         });
     selected_ = 0;
@@ -272,7 +272,7 @@ void HairSpa::moveMaskBrush(const Points& p) {
         cell.setTag(0);
         if (cellCount_++ < 60) return true;
         if (canvas_) canvas_->clear(0, 0, 0, 0);
-        tools_[9]->setTag(2);
+        tools_.tool(9)->setTag(2);
         cellCount_ = 0;
         selected_ = 0;
         maskBrush_->setPosition(kFarOff);
