@@ -1,6 +1,7 @@
 #include "screens/ActivityScenes.h"
 
 #include "hair/HairSpa.h"
+#include "makeover/MakeupView.h"
 #include "screens/InterimActivity.h"
 
 #include "engine/scene/Director.h"
@@ -36,7 +37,7 @@ engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
     case 4:
         return interim("NailView");
     case 5:
-        return interim("MakeupView");
+        return MakeupView::createScene();
     case 6:
         return interim("Dressup");
     case 7:

@@ -1,7 +1,9 @@
+#include "makeover/ItemScene.h"
 #include "screens/GirlSelection.h"
 #include "screens/InterimActivity.h"
 #include "screens/Loding_Screen.h"
 #include "screens/ScreenFlow.h"
+#include "tests/makeover/ItemScenePlay.h"
 #include "tests/screens/ScreenTest.h"
 
 #include "frame/SettingPanel.h"
@@ -15,9 +17,23 @@ class ActivityChainTest : public ScreenTest {
 protected:
     void beforeLaunch() override { registerScreens(); }
 
-    // Finishes the running interim activity and presses the panel's button
-    // that leads on (next, or done in the photo shoot).
+    // Finishes the running activity (an item scene played through every
+    // category and its Done, or an interim one tapped) and presses the
+    // panel's button that leads on (next, or done in the photo shoot).
     void finish(bool done) {
+        if (auto* items = screen<ItemScene>()) {
+            advance(3.2);
+            applyEveryCategory(*items, {[this](const engine::Vec2& at) { tap(at); },
+                                        [this](const std::vector<engine::Vec2>& path, double seconds,
+                                               int steps) { drag(path, seconds, steps); },
+                                        [this](double seconds) { advance(seconds); }});
+            ASSERT_TRUE(items->doneButton()->isVisible()) << sceneName();
+            tapNode(items->doneButton());
+            advance(2.5);
+            tapNode(items->settingPanel()->nextButton());
+            advance(1.0);
+            return;
+        }
         auto* activity = screen<InterimActivity>();
         ASSERT_NE(activity, nullptr) << sceneName();
         advance(2.0);
