@@ -1,11 +1,14 @@
 #include "engine/resources/PropertyList.h"
 
 #include "engine/resources/Base64.h"
-#include "engine/resources/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <pugixml.hpp>
 
 namespace engine {
 namespace {
@@ -13,333 +16,196 @@ namespace {
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == ':' || c == '.';
-}
 
-struct Tag {
-    std::string_view name;
-    bool closing = false;     // </name>
-    bool selfClosing = false; // <name/>
-};
+bool isBlank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), isSpace);
+}
 
 // Thrown only inside this file and caught by PropertyList::parse.
 struct ParseError {
     std::string message;
-    std::size_t offset;
+    std::ptrdiff_t offset; // into the parsed text; negative when unknown
 };
 
-class Parser {
-public:
-    Parser(std::string_view text, const PropertyList::Limits& limits, std::vector<std::string>& notes)
-        : s_(text), limits_(limits), notes_(notes) {}
+bool isKnownValue(std::string_view n) {
+    for (std::string_view k : {"dict", "array", "string", "integer", "real", "true", "false", "data", "date"})
+        if (n == k) return true;
+    return false;
+}
 
-    PlistValue document() {
-        if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-        skipMisc();
-        Tag root = openTag("the root element");
-        PlistValue value;
-        if (root.name == "plist") {
-            if (root.selfClosing) fail("<plist> holds no value");
-            skipMisc();
-            if (peekClosing()) fail("<plist> holds no value");
-            value = parseValue(openTag("a value"), 0);
-            skipMisc();
-            Tag end = readTag();
-            if (!end.closing || end.name != "plist") fail("expected </plist> after the root value");
-        } else {
-            // A bare value without the <plist> wrapper.
-            value = parseValue(root, 0);
+bool isContainer(std::string_view n) {
+    return n == "dict" || n == "array";
+}
+
+// Turns the document tree into values. The tree is pugixml's; what a property
+// list means (keys before values, the value types, lenient numbers) is here.
+class Reader {
+public:
+    Reader(std::string_view text, const PropertyList::Limits& limits, std::vector<std::string>& notes)
+        : text_(text), limits_(limits), notes_(notes) {}
+
+    PlistValue document(const pugi::xml_document& doc) {
+        pugi::xml_node root;
+        for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+            if (n.type() == pugi::node_element) {
+                if (root) fail("unexpected content after the property list", n);
+                root = n;
+            } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+                if (!isBlank(n.value()))
+                    fail(root ? "unexpected content after the property list" : "expected an element", n);
+            }
         }
-        skipMisc();
-        if (pos_ != s_.size()) fail("unexpected content after the property list");
-        return value;
+        if (!root) fail("expected the root element", {});
+        if (std::string_view(root.name()) != "plist") return parseValue(root); // a bare value
+        pugi::xml_node value;
+        for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+            if (!isMarkup(n)) continue;
+            if (n.type() != pugi::node_element) fail("text inside <plist>", n);
+            if (value) fail("expected </plist> after the root value", n);
+            value = n;
+        }
+        if (!value) fail("<plist> holds no value", root);
+        return parseValue(value);
     }
 
-    std::size_t offset() const { return pos_; }
+    // The deepest nesting of dicts and arrays, walked without recursion so
+    // that a hostile file cannot exhaust the stack; fails past the limit.
+    void checkDepth(const pugi::xml_node& top) const {
+        std::vector<std::pair<pugi::xml_node, int>> stack{{top, 0}};
+        while (!stack.empty()) {
+            auto [node, depth] = stack.back();
+            stack.pop_back();
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element) continue;
+                const int d = depth + (isContainer(c.name()) ? 1 : 0);
+                if (d > limits_.maxDepth) fail("nesting deeper than " + std::to_string(limits_.maxDepth), c);
+                stack.emplace_back(c, d);
+            }
+        }
+    }
 
 private:
-    [[noreturn]] void fail(std::string message) const { throw ParseError{std::move(message), pos_}; }
-
-    bool startsWith(std::string_view prefix) const { return s_.substr(pos_, prefix.size()) == prefix; }
-
-    void skipPast(std::string_view terminator, const char* what) {
-        std::size_t end = s_.find(terminator, pos_);
-        if (end == std::string_view::npos) fail(std::string("unterminated ") + what);
-        pos_ = end + terminator.size();
+    [[noreturn]] void fail(std::string message, const pugi::xml_node& at) const {
+        throw ParseError{std::move(message), at ? at.offset_debug() : -1};
     }
 
-    // Whitespace, comments, processing instructions and the DOCTYPE.
-    void skipMisc() {
-        for (;;) {
-            while (pos_ < s_.size() && isSpace(s_[pos_]))
-                ++pos_;
-            if (startsWith("<!--")) {
-                pos_ += 4;
-                skipPast("-->", "comment");
-            } else if (startsWith("<?")) {
-                skipPast("?>", "processing instruction");
-            } else if (startsWith("<!DOCTYPE")) {
-                skipDoctype();
-            } else {
-                return;
-            }
+    // Children that are not whitespace, comments or processing instructions.
+    static bool isMarkup(const pugi::xml_node& n) {
+        switch (n.type()) {
+        case pugi::node_element:
+        case pugi::node_cdata:
+            return true;
+        case pugi::node_pcdata:
+            return !isBlank(n.value());
+        default:
+            return false;
         }
     }
 
-    void skipDoctype() {
-        pos_ += 9;
-        int brackets = 0;
-        char quote = 0;
-        for (; pos_ < s_.size(); ++pos_) {
-            char c = s_[pos_];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++brackets;
-            } else if (c == ']') {
-                --brackets;
-            } else if (c == '>' && brackets <= 0) {
-                ++pos_;
-                return;
-            }
-        }
-        fail("unterminated DOCTYPE");
-    }
-
-    bool peekClosing() const { return startsWith("</"); }
-
-    Tag readTag() {
-        if (pos_ >= s_.size() || s_[pos_] != '<') fail("expected an element");
-        ++pos_;
-        Tag tag;
-        if (pos_ < s_.size() && s_[pos_] == '/') {
-            tag.closing = true;
-            ++pos_;
-        }
-        std::size_t start = pos_;
-        while (pos_ < s_.size() && isNameChar(s_[pos_]))
-            ++pos_;
-        tag.name = s_.substr(start, pos_ - start);
-        if (tag.name.empty()) fail("malformed element name");
-        // Attributes are read past, honouring quotes (version="1.0").
-        char quote = 0;
-        for (; pos_ < s_.size(); ++pos_) {
-            char c = s_[pos_];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                if (tag.closing) fail("attributes on a closing element");
-                quote = c;
-            } else if (c == '<') {
-                fail("'<' inside an element tag");
-            } else if (c == '>') {
-                tag.selfClosing = !tag.closing && s_[pos_ - 1] == '/';
-                ++pos_;
-                return tag;
-            }
-        }
-        fail("unterminated element tag");
-    }
-
-    Tag openTag(const char* what) {
-        Tag tag = readTag();
-        if (tag.closing) fail("expected " + std::string(what) + ", found </" + std::string(tag.name) + ">");
-        return tag;
-    }
-
-    void expectClose(std::string_view name) {
-        Tag tag = readTag();
-        if (!tag.closing || tag.name != name)
-            fail("expected </" + std::string(name) + ">, found <" + std::string(tag.closing ? "/" : "") +
-                 std::string(tag.name) + ">");
-    }
-
-    // Character data up to the next element, with entities, CDATA sections
-    // and comments resolved. Line ends are normalised to LF as XML requires.
-    std::string readText() {
+    // Character data of a leaf element: text and CDATA joined, comments
+    // dropped; a child element is an error.
+    std::string textOf(const pugi::xml_node& element) const {
         std::string out;
-        while (pos_ < s_.size()) {
-            char c = s_[pos_];
-            if (c == '<') {
-                if (startsWith("<![CDATA[")) {
-                    pos_ += 9;
-                    std::size_t end = s_.find("]]>", pos_);
-                    if (end == std::string_view::npos) fail("unterminated CDATA section");
-                    out.append(s_.substr(pos_, end - pos_));
-                    pos_ = end + 3;
-                    continue;
-                }
-                if (startsWith("<!--")) {
-                    pos_ += 4;
-                    skipPast("-->", "comment");
-                    continue;
-                }
-                break;
-            }
-            if (c == '&') {
-                readEntity(out);
-                continue;
-            }
-            if (c == '\r') {
-                out += '\n';
-                ++pos_;
-                if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
-                continue;
-            }
-            out += c;
-            ++pos_;
+        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                out += c.value();
+            else if (c.type() == pugi::node_element)
+                fail("expected </" + std::string(element.name()) + ">, found <" + c.name() + ">", c);
         }
-        if (pos_ >= s_.size()) fail("unexpected end of input inside an element");
         return out;
     }
 
-    void readEntity(std::string& out) {
-        std::size_t end = s_.find(';', pos_);
-        if (end == std::string_view::npos || end - pos_ > 12) {
-            // A bare '&' is invalid XML, but keeping it is the useful reading.
-            out += '&';
-            ++pos_;
-            return;
+    void countValue(const pugi::xml_node& at) {
+        if (++values_ > limits_.maxValues) fail("too many values", at);
+    }
+
+    // Where a value after this node was expected: the first character that is
+    // not space after its end, or the node itself.
+    std::ptrdiff_t after(const pugi::xml_node& node) const {
+        pugi::xml_node next = node.next_sibling();
+        if (!next) return node.offset_debug();
+        std::ptrdiff_t at = next.offset_debug();
+        if (next.type() == pugi::node_pcdata) {
+            while (at >= 0 && static_cast<std::size_t>(at) < text_.size() && isSpace(text_[at]))
+                ++at;
         }
-        std::string_view name = s_.substr(pos_ + 1, end - pos_ - 1);
-        static constexpr std::pair<std::string_view, char> kNamed[] = {
-            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        for (auto [entity, ch] : kNamed)
-            if (name == entity) {
-                out += ch;
-                pos_ = end + 1;
-                return;
-            }
-        if (name.size() >= 2 && name[0] == '#') {
-            bool hex = name[1] == 'x' || name[1] == 'X';
-            std::string_view digits = name.substr(hex ? 2 : 1);
-            std::uint32_t cp = 0;
-            auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-            if (ec == std::errc() && p == digits.data() + digits.size() && !digits.empty()) {
-                appendUtf8(out, static_cast<char32_t>(cp));
-                pos_ = end + 1;
-                return;
-            }
-        }
-        out += '&';
-        ++pos_;
+        return at;
     }
 
-    // Text of an element whose tag was read; "" for <name/>.
-    std::string elementText(const Tag& tag) {
-        if (tag.selfClosing) return {};
-        std::string text = readText();
-        expectClose(tag.name);
-        return text;
-    }
-
-    void countValue() {
-        if (++values_ > limits_.maxValues) fail("too many values");
-    }
-
-    PlistValue parseValue(const Tag& tag, int depth) {
-        countValue();
-        const std::string_view n = tag.name;
-        if (n == "dict") return parseDict(tag, depth + 1);
-        if (n == "array") return parseArray(tag, depth + 1);
-        if (n == "string") return PlistValue::string(elementText(tag));
-        if (n == "integer") return parseInteger(elementText(tag));
-        if (n == "real") return parseReal(elementText(tag));
+    PlistValue parseValue(const pugi::xml_node& node) {
+        countValue(node);
+        const std::string_view n = node.name();
+        if (n == "dict") return parseDict(node);
+        if (n == "array") return parseArray(node);
+        if (n == "string") return PlistValue::string(textOf(node));
+        if (n == "integer") return parseInteger(textOf(node), node);
+        if (n == "real") return parseReal(textOf(node), node);
         if (n == "true" || n == "false") {
-            if (!tag.selfClosing) {
-                std::string inside = readText();
-                if (std::any_of(inside.begin(), inside.end(), [](char c) { return !isSpace(c); }))
-                    fail("<" + std::string(n) + "> must be empty");
-                expectClose(n);
-            }
+            if (!isBlank(textOf(node))) fail("<" + std::string(n) + "> must be empty", node);
             return PlistValue::boolean(n == "true");
         }
         if (n == "data") {
             std::string error;
-            auto bytes = decodeBase64(elementText(tag), limits_.maxInputBytes, &error);
-            if (!bytes) fail("<data>: " + error);
+            auto bytes = decodeBase64(textOf(node), limits_.maxInputBytes, &error);
+            if (!bytes) fail("<data>: " + error, node);
             return PlistValue::data(std::move(*bytes));
         }
-        if (n == "date") return PlistValue::date(elementText(tag));
-        fail("unknown element <" + std::string(n) + ">");
+        if (n == "date") return PlistValue::date(textOf(node));
+        fail("unknown element <" + std::string(n) + ">", node);
     }
 
-    static bool isKnownValue(std::string_view n) {
-        for (std::string_view k :
-             {"dict", "array", "string", "integer", "real", "true", "false", "data", "date"})
-            if (n == k) return true;
-        return false;
+    void skipped(const pugi::xml_node& node) {
+        notes_.push_back("skipped unknown element <" + std::string(node.name()) + ">");
     }
 
-    // Skips an element of unknown type with everything inside it.
-    void skipElement(const Tag& tag) {
-        notes_.push_back("skipped unknown element <" + std::string(tag.name) + ">");
-        if (tag.selfClosing) return;
-        int open = 1;
-        while (open > 0) {
-            readText();
-            Tag t = readTag();
-            if (t.closing)
-                --open;
-            else if (!t.selfClosing)
-                ++open;
-        }
-    }
-
-    PlistValue parseDict(const Tag& tag, int depth) {
-        if (depth > limits_.maxDepth) fail("nesting deeper than " + std::to_string(limits_.maxDepth));
+    PlistValue parseDict(const pugi::xml_node& dict) {
         PlistValue result = PlistValue::dict();
-        if (tag.selfClosing) return result;
         PlistValue::Dict& entries = result.entries();
-        for (;;) {
-            skipMisc();
-            Tag keyTag = readTag();
-            if (keyTag.closing) {
-                if (keyTag.name != "dict")
-                    fail("expected </dict>, found </" + std::string(keyTag.name) + ">");
-                return result;
-            }
-            if (keyTag.name != "key") {
-                if (isKnownValue(keyTag.name)) fail("<dict> value without a <key>");
-                skipElement(keyTag);
+        pugi::xml_node n = dict.first_child();
+        auto nextMarkup = [](pugi::xml_node from) {
+            while (from && !isMarkup(from))
+                from = from.next_sibling();
+            return from;
+        };
+        for (n = nextMarkup(n); n; n = nextMarkup(n.next_sibling())) {
+            if (n.type() != pugi::node_element) fail("text inside <dict>", n);
+            const std::string_view name = n.name();
+            if (name != "key") {
+                if (isKnownValue(name)) fail("<dict> value without a <key>", n);
+                skipped(n);
                 continue;
             }
-            std::string key = elementText(keyTag);
-            skipMisc();
-            if (peekClosing()) fail("<key>" + key + "</key> has no value");
-            Tag valueTag = openTag("a value");
-            if (!isKnownValue(valueTag.name)) {
-                skipElement(valueTag);
+            std::string key = textOf(n);
+            pugi::xml_node valueNode = nextMarkup(n.next_sibling());
+            if (!valueNode ||
+                (valueNode.type() == pugi::node_element && std::string_view(valueNode.name()) == "key"))
+                throw ParseError{"<key>" + key + "</key> has no value", after(n)};
+            if (valueNode.type() != pugi::node_element) fail("text inside <dict>", valueNode);
+            n = valueNode;
+            if (!isKnownValue(valueNode.name())) {
+                skipped(valueNode);
                 continue;
             }
-            PlistValue value = parseValue(valueTag, depth);
+            PlistValue value = parseValue(valueNode);
             auto [it, inserted] = entries.try_emplace(std::move(key));
             if (!inserted) notes_.push_back("duplicate key '" + it->first + "': the last value is kept");
             it->second = std::move(value);
         }
+        return result;
     }
 
-    PlistValue parseArray(const Tag& tag, int depth) {
-        if (depth > limits_.maxDepth) fail("nesting deeper than " + std::to_string(limits_.maxDepth));
+    PlistValue parseArray(const pugi::xml_node& array) {
         PlistValue result = PlistValue::array();
-        if (tag.selfClosing) return result;
-        for (;;) {
-            skipMisc();
-            Tag item = readTag();
-            if (item.closing) {
-                if (item.name != "array") fail("expected </array>, found </" + std::string(item.name) + ">");
-                return result;
-            }
-            if (!isKnownValue(item.name)) {
-                skipElement(item);
+        for (pugi::xml_node n = array.first_child(); n; n = n.next_sibling()) {
+            if (!isMarkup(n)) continue;
+            if (n.type() != pugi::node_element) fail("text inside <array>", n);
+            if (!isKnownValue(n.name())) {
+                skipped(n);
                 continue;
             }
-            result.items().push_back(parseValue(item, depth));
+            result.items().push_back(parseValue(n));
         }
+        return result;
     }
 
     static std::string_view trimmed(std::string_view s) {
@@ -350,7 +216,7 @@ private:
         return s;
     }
 
-    PlistValue parseInteger(const std::string& text) {
+    PlistValue parseInteger(const std::string& text, const pugi::xml_node& at) const {
         std::string_view s = trimmed(text);
         if (s.empty()) return PlistValue::integer(0);
         bool negative = false;
@@ -378,10 +244,10 @@ private:
         auto [q, ec2] = std::from_chars(whole.data(), whole.data() + whole.size(), v);
         if (ec2 == std::errc() && q == whole.data() + whole.size() && !whole.empty())
             return PlistValue::real(v);
-        fail("malformed <integer> '" + std::string(trimmed(text)) + "'");
+        fail("malformed <integer> '" + std::string(trimmed(text)) + "'", at);
     }
 
-    PlistValue parseReal(const std::string& text) {
+    PlistValue parseReal(const std::string& text, const pugi::xml_node& at) const {
         std::string_view s = trimmed(text);
         if (s.empty()) return PlistValue::real(0);
         if (s.front() == '+') s.remove_prefix(1);
@@ -390,21 +256,50 @@ private:
         // A well-formed value beyond double range reads as 0 rather than failing
         // the whole file; lenient readers treat non-finite numbers as absent.
         if (ec == std::errc::result_out_of_range && p == s.data() + s.size()) return PlistValue::real(0);
-        if (ec != std::errc() || p != s.data() + s.size()) fail("malformed <real> '" + std::string(s) + "'");
+        if (ec != std::errc() || p != s.data() + s.size())
+            fail("malformed <real> '" + std::string(s) + "'", at);
         return PlistValue::real(v);
     }
 
-    std::string_view s_;
-    std::size_t pos_ = 0;
-    std::size_t values_ = 0;
+    std::string_view text_;
     const PropertyList::Limits& limits_;
     std::vector<std::string>& notes_;
+    std::size_t values_ = 0;
 };
 
-std::size_t lineOf(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
+std::size_t lineOf(std::string_view text, std::ptrdiff_t offset) {
+    const std::size_t end =
+        std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), text.size());
     return 1 +
-           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(end), '\n'));
+}
+
+std::string describe(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_unrecognized_tag:
+    case pugi::status_bad_start_element:
+        return "malformed element";
+    case pugi::status_bad_end_element:
+        return "malformed closing element";
+    case pugi::status_end_element_mismatch:
+        return "elements not closed in order";
+    case pugi::status_bad_comment:
+        return "unterminated comment";
+    case pugi::status_bad_cdata:
+        return "unterminated CDATA section";
+    case pugi::status_bad_pi:
+        return "unterminated processing instruction";
+    case pugi::status_bad_doctype:
+        return "unterminated DOCTYPE";
+    case pugi::status_bad_attribute:
+        return "malformed attribute";
+    case pugi::status_no_document_element:
+        return "expected the root element";
+    case pugi::status_out_of_memory:
+        return "out of memory";
+    default:
+        return "malformed XML";
+    }
 }
 
 } // namespace
@@ -419,9 +314,27 @@ PropertyList::Result PropertyList::parse(std::string_view text, const Limits& li
         result.error = "binary property list (bplist) is not supported; export it as XML";
         return result;
     }
-    Parser parser(text, limits, result.notes);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // Every value is an element; bound the tree before it is built.
+    const auto tags = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+    if (tags / 4 > limits.maxValues) {
+        result.error = "too many values";
+        return result;
+    }
+    // Entities are only the predefined and numeric ones: a DOCTYPE's own
+    // entity declarations are read past, never expanded.
+    // As a fragment, so that text outside the root element is kept and refused.
+    constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
+                                  pugi::parse_ws_pcdata | pugi::parse_fragment;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8);
+    Reader reader(text, limits, result.notes);
     try {
-        result.value = parser.document();
+        // A deep file is refused for its depth even when it is also unclosed.
+        reader.checkDepth(doc);
+        if (!parsed) throw ParseError{describe(parsed.status), parsed.offset};
+        result.value = reader.document(doc);
     } catch (const ParseError& e) {
         result.error = e.message + " (line " + std::to_string(lineOf(text, e.offset)) + ")";
     }

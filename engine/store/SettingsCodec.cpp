@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <zlib.h>
 
+#include <pugixml.hpp>
+
+#include "engine/resources/Utf8.h"
+
 namespace engine {
 
 namespace {
@@ -137,25 +141,13 @@ bool parseValue(std::string_view type, std::string_view text, SettingsValue& val
     return false;
 }
 
-// One line `  <type key="...">value</type>` (without its newline).
-bool parseEntry(std::string_view line, std::string& key, SettingsValue& value) {
-    if (!line.starts_with("  <")) return false;
-    line.remove_prefix(3);
-    const auto space = line.find(' ');
-    if (space == std::string_view::npos) return false;
-    const std::string_view type = line.substr(0, space);
-    line.remove_prefix(space + 1);
-    if (!line.starts_with("key=\"")) return false;
-    line.remove_prefix(5);
-    const auto quote = line.find('"');
-    if (quote == std::string_view::npos || !unescape(line.substr(0, quote), key)) return false;
-    line.remove_prefix(quote + 1);
-    if (!line.starts_with(">")) return false;
-    line.remove_prefix(1);
-    const std::string close = "</" + std::string(type) + ">";
-    if (!line.ends_with(close)) return false;
-    return parseValue(type, line.substr(0, line.size() - close.size()), value);
-}
+// pugixml's writer into a string.
+struct StringWriter final : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, std::size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
 
 } // namespace
 
@@ -183,24 +175,34 @@ std::string SettingsCodec::seal(std::string_view body) {
 }
 
 std::string SettingsCodec::encode(const SettingsMap& values) {
-    std::string body(kHeader);
+    // The document is built and written by pugixml. The text of keys and
+    // values is escaped here, in the file's own spelling (&quot; in text,
+    // lower-case hex for control bytes, NUL included), and written as it is.
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child("settings");
+    root.append_attribute("format") = "1";
+    std::string escaped;
     for (const auto& [key, value] : values) {
-        const char* type = typeName(value);
-        body += "  <";
-        body += type;
-        body += " key=\"";
-        appendEscaped(body, key);
-        body += "\">";
+        pugi::xml_node entry = root.append_child(typeName(value));
+        escaped.clear();
+        appendEscaped(escaped, key);
+        entry.append_attribute("key") = escaped.c_str();
+        escaped.clear();
         if (auto* s = std::get_if<std::string>(&value))
-            appendEscaped(body, *s);
+            appendEscaped(escaped, *s);
         else
-            body += formatNumber(value);
-        body += "</";
-        body += type;
-        body += ">\n";
+            escaped = formatNumber(value);
+        if (!escaped.empty()) entry.append_child(pugi::node_pcdata).set_value(escaped.c_str());
     }
-    body += kFooter;
-    return seal(body);
+    // An empty store keeps its closing element on a line of its own.
+    if (values.empty()) root.append_child(pugi::node_pcdata).set_value("\n");
+    StringWriter writer;
+    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_escapes | pugi::format_no_empty_element_tags,
+             pugi::encoding_utf8);
+    return seal(writer.out);
 }
 
 SettingsCodec::Decoded SettingsCodec::decode(std::string_view text) {
@@ -226,27 +228,46 @@ SettingsCodec::Decoded SettingsCodec::decode(std::string_view text) {
 
     if (!body.starts_with(kHeader)) return refuse("not a settings file");
     if (!body.ends_with(kFooter)) return refuse("no closing element");
-    std::string_view entries = body.substr(kHeader.size(), body.size() - kHeader.size() - kFooter.size());
 
-    std::size_t lineNo = 3; // after the two header lines
+    // Read raw: the values' escapes are the file's own and are undone below.
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(body.data(), body.size(), pugi::parse_minimal, pugi::encoding_utf8);
+    if (!parsed) return refuse(std::string("not XML: ") + parsed.description());
+    const pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "settings") return refuse("not a settings file");
+
+    SettingsMap raw;
     std::string key;
-    std::string previousKey;
-    bool first = true;
-    while (!entries.empty()) {
-        const auto newline = entries.find('\n');
-        if (newline == std::string_view::npos)
-            return refuse("line " + std::to_string(lineNo) + ": no newline");
+    for (pugi::xml_node entry = root.first_child(); entry; entry = entry.next_sibling()) {
+        if (entry.type() != pugi::node_element) continue; // the layout is checked below
+        const pugi::xml_attribute keyAttribute = entry.attribute("key");
+        if (!keyAttribute || !unescape(keyAttribute.value(), key))
+            return refuse("an entry without a good key");
+        const pugi::xml_node text = entry.first_child();
+        if (text && (text.type() != pugi::node_pcdata || text.next_sibling()))
+            return refuse("entry '" + key + "' holds more than text");
         SettingsValue value;
-        if (!parseEntry(entries.substr(0, newline), key, value))
-            return refuse("line " + std::to_string(lineNo) + ": not an entry");
-        // Written in key order, each key once.
-        if (!first && !(previousKey < key))
-            return refuse("line " + std::to_string(lineNo) + ": key out of order or repeated");
-        first = false;
-        previousKey = key;
-        result.values.emplace(key, std::move(value));
-        entries.remove_prefix(newline + 1);
-        ++lineNo;
+        if (!parseValue(entry.name(), text ? text.value() : "", value))
+            return refuse("entry '" + key + "' is not a " + entry.name());
+        if (!raw.emplace(key, std::move(value)).second) return refuse("key '" + key + "' repeated");
+    }
+    // Exactly what encode() writes: the same values written again give the
+    // same bytes (entry layout, key order, escapes, number spelling).
+    if (encode(raw) != text) return refuse("not in the written layout");
+
+    // A string that is not UTF-8 would break the file's header; it loads
+    // with the broken bytes replaced, and the note says which.
+    for (auto& [rawKey, value] : raw) {
+        auto* s = std::get_if<std::string>(&value);
+        const bool badKey = !isValidUtf8(rawKey);
+        const bool badValue = s && !isValidUtf8(*s);
+        if (badValue) *s = repairUtf8(*s);
+        std::string cleanKey = badKey ? repairUtf8(rawKey) : rawKey;
+        if (badKey || badValue)
+            result.notes.push_back("key '" + cleanKey + "': invalid UTF-8 in the " +
+                                   (badKey ? "key" : "value") + " replaced");
+        result.values.emplace(std::move(cleanKey), std::move(value));
     }
     result.ok = true;
     return result;

@@ -11,13 +11,16 @@
 //   <!-- crc32 1a2b3c4d -->
 //
 // decode() accepts exactly what encode() writes (so a truncated, bit-flipped
-// or hand-edited file is refused as a whole) and never throws.
+// or hand-edited file is refused as a whole) and never throws. A string or key
+// that is not UTF-8 (which encode() is never given by the store) loads with
+// its broken bytes replaced by U+FFFD and a note.
 #pragma once
 
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -29,7 +32,8 @@ public:
     struct Decoded {
         bool ok = false;
         SettingsMap values;
-        std::string error; // why the text was refused; empty when ok
+        std::string error;              // why the text was refused; empty when ok
+        std::vector<std::string> notes; // what was mended while reading (invalid UTF-8)
     };
 
     [[nodiscard]] static std::string encode(const SettingsMap& values);

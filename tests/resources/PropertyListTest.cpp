@@ -196,6 +196,20 @@ TEST(PropertyList, LimitsStopHostileInput) {
     limits = {};
     limits.maxInputBytes = 10;
     EXPECT_FALSE(PropertyList::parse("<string>01234567</string>", limits).value);
+    // Entities a DOCTYPE declares are never expanded, however they nest.
+    std::string laughs = "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'j'; ++c) {
+        laughs += std::string("<!ENTITY ") + c + " \"";
+        for (int i = 0; i < 10; ++i)
+            laughs += std::string("&") + static_cast<char>(c - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><plist><array><string>&j;</string><string>&a;&amp;</string></array></plist>";
+    result = PropertyList::parse(laughs);
+    ASSERT_TRUE(result.value) << result.error;
+    EXPECT_EQ(result.value->items().at(0).asString(), "&j;");
+    EXPECT_EQ(result.value->items().at(1).asString(), "&a;&");
+
     limits = {};
     limits.maxValues = 3;
     EXPECT_TRUE(PropertyList::parse("<array><true/><true/></array>", limits).value);

@@ -115,3 +115,64 @@ TEST(SettingsCodec, RefusesSealedFilesWithWrongContent) {
 }
 
 } // namespace
+
+namespace {
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings format=\"1\">\n";
+const std::string kTail = "</settings>\n";
+
+// The bytes of files written before: the writer must keep producing them, so
+// that files already on players' phones read back and write back unchanged.
+TEST(SettingsCodec, WritesTheSameBytesAsEver) {
+    using namespace std::string_literals;
+    const std::pair<SettingsMap, std::string> cases[] = {
+        {{}, kHead + kTail},
+        {{{"isMusicOn", true}, {"PrvDate", 22122026}, {"AdScale", 1.0f}, {"nextAdmobTime", "1766400000000"s}},
+         kHead +
+             "  <float key=\"AdScale\">1</float>\n"
+             "  <int key=\"PrvDate\">22122026</int>\n"
+             "  <bool key=\"isMusicOn\">true</bool>\n"
+             "  <string key=\"nextAdmobTime\">1766400000000</string>\n" +
+             kTail},
+        {{{"a\"<&>", "x\"<&>'\t\0\x7f"s}, {"d", 0.1}, {"e", ""s}},
+         kHead +
+             "  <string key=\"a&quot;&lt;&amp;&gt;\">x&quot;&lt;&amp;&gt;'&#x09;&#x00;&#x7f;</string>\n"
+             "  <double key=\"d\">0.1</double>\n"
+             "  <string key=\"e\"></string>\n" +
+             kTail},
+    };
+    for (const auto& [values, body] : cases) {
+        EXPECT_EQ(SettingsCodec::encode(values), SettingsCodec::seal(body));
+        const auto decoded = SettingsCodec::decode(SettingsCodec::seal(body));
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.values, values);
+    }
+}
+
+// A sealed file whose strings are not UTF-8 (written by an older build or by
+// hand) loads, with the broken bytes replaced and a note per entry.
+TEST(SettingsCodec, InvalidUtf8LoadsReplacedAndNoted) {
+    using namespace std::string_literals;
+    const std::string body = kHead +
+                             "  <string key=\"a\">x\xffy</string>\n"
+                             "  <string key=\"b\">\xc0\xaf</string>\n"
+                             "  <string key=\"c\xed\xa0\x80\">ok</string>\n"
+                             "  <string key=\"d\">caf\xc3\xa9 \xf0\x9f\x98\x80</string>\n" +
+                             kTail;
+    const auto decoded = SettingsCodec::decode(SettingsCodec::seal(body));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const std::string bad = "\xEF\xBF\xBD";
+    const SettingsMap expected = {{"a", "x" + bad + "y"},
+                                  {"b", bad + bad},
+                                  {"c" + bad + bad + bad, "ok"s},
+                                  {"d", "caf\xc3\xa9 \xf0\x9f\x98\x80"s}};
+    EXPECT_EQ(decoded.values, expected);
+    ASSERT_EQ(decoded.notes.size(), 3u);
+    EXPECT_NE(decoded.notes[0].find("'a'"), std::string::npos) << decoded.notes[0];
+    // What it writes back is valid UTF-8 and reads back without notes.
+    const auto again = SettingsCodec::decode(SettingsCodec::encode(decoded.values));
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(again.notes.empty());
+}
+
+} // namespace
