@@ -21,6 +21,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libmpg123-dev libmp3lame-dev libcairo2-dev libstb-dev
   libpugixml-dev
+  libdeflate-dev libspng-dev
   openjdk-17-jdk-headless
   clang clang-format libclang-rt-14-dev
   xvfb xauth

@@ -49,6 +49,7 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
     }
     std::string error;
     auto image = decodeImage(*data, &error);
+    data.reset(); // the file's bytes are not needed once decoded
     if (image && alreadyPremultiplied) image->premultiplied = true;
     RefPtr<Texture2D> texture = image ? Texture2D::createWithImage(std::move(*image)) : nullptr;
     if (!texture) {

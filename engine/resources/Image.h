@@ -28,9 +28,16 @@ struct Image {
 // bigger is rejected before memory is reserved for it.
 inline constexpr int kMaxImageSide = 8192;
 inline constexpr std::int64_t kMaxImagePixels = std::int64_t{8192} * 8192;
+// Largest picture file the decoders read, per side: the game draws nothing
+// bigger, and a larger file is refused with its size in the reason.
+inline constexpr int kMaxPictureSide = 4096;
 
-// PNG of any colour type and bit depth (tRNS, interlacing) to straight RGBA.
-// nullopt with a reason in `error` for anything that is not a valid PNG.
+// PNG of any colour type and bit depth (tRNS, interlacing) to straight RGBA;
+// 16-bit samples are rounded to 8 bits. nullopt with a reason in `error` for
+// anything that is not a valid PNG: a bad signature, a chunk running past the
+// end of the data, a CRC error in a chunk it reads, image data that is corrupt
+// or short, or a side beyond kMaxPictureSide. Ancillary chunks other than
+// tRNS (text, colour profiles, ...) are skipped unread.
 [[nodiscard]] std::optional<Image> decodePng(std::span<const std::uint8_t> data,
                                              std::string* error = nullptr);
 // Uncompressed 8-bit RGB or RGBA TIFF (either byte order, chunky samples,

@@ -6,6 +6,7 @@
 #include "engine/resources/ParticleDefinition.h"
 #include "engine/resources/SpriteSheet.h"
 #include "tests/assets/AssetFiles.h"
+#include "tests/support/LibpngReference.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,21 @@ TEST(EngineLoadsTheSet, EveryPictureDecodes) {
         const auto image = engine::decodePng(*bytes, &error);
         ASSERT_TRUE(image) << p.filename() << ": " << error;
         EXPECT_FALSE(image->empty()) << p.filename();
+    }
+}
+
+// The engine's decoder gives the pixels of the libpng reader it replaced on
+// every generated picture.
+TEST(EngineLoadsTheSet, DecoderMatchesLibpngOnEveryPicture) {
+    for (const auto& p : filesEndingWith(".png")) {
+        const auto bytes = readFile(p.string());
+        ASSERT_TRUE(bytes);
+        const auto ours = engine::decodePng(*bytes);
+        const auto theirs = reference::decodePngWithLibpng(*bytes);
+        ASSERT_TRUE(ours && theirs) << p.filename();
+        ASSERT_EQ(ours->width, theirs->width) << p.filename();
+        ASSERT_EQ(ours->height, theirs->height) << p.filename();
+        ASSERT_TRUE(ours->pixels == theirs->pixels) << p.filename();
     }
 }
 
