@@ -8,6 +8,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -191,6 +192,7 @@ void GlesBackend::abandonContext() {
     plain_ = {};
     alphaTest_ = {};
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    vertexCapacity_ = 0;
 }
 
 unsigned GlesBackend::textureName(const Texture2D* texture) {
@@ -310,12 +312,17 @@ void GlesBackend::execute(const RenderPass& pass) {
     if (pass.flipY) projection[2] = -projection[2], projection[3] = -projection[3];
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    // All of the pass's quads in one upload; re-specifying the whole store
-    // lets the driver hand back fresh storage instead of waiting for draws
-    // that may still read the old one.
-    if (!pass.quads.empty())
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.quads.size() * sizeof(Quad)),
-                     pass.quads.data(), GL_STREAM_DRAW);
+    // All of the pass's quads in one upload into a store that only grows:
+    // it is specified again (doubling) only when a pass needs more room.
+    if (!pass.quads.empty()) {
+        const std::size_t bytes = pass.quads.size() * sizeof(Quad);
+        if (bytes > vertexCapacity_) {
+            vertexCapacity_ = std::max({bytes, vertexCapacity_ * 2, std::size_t{64} << 10});
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
+            ++vertexReallocations_;
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), pass.quads.data());
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glEnableVertexAttribArray(kPositionAttrib);
     glEnableVertexAttribArray(kColorAttrib);
@@ -335,14 +342,26 @@ void GlesBackend::execute(const RenderPass& pass) {
     std::uint32_t attribBase = 0;
     bool attribsSet = false;
     bool maskWithoutStencil = false; // mask quads of a target without stencil are not drawn
+    const bool masked = std::any_of(pass.ops.begin(), pass.ops.end(), [](const RenderOp& op) {
+        return op.kind == RenderOp::Kind::StencilBegin;
+    });
     for (const RenderOp& op : pass.ops) {
         switch (op.kind) {
         case RenderOp::Kind::Clear:
+            // Nothing tests depth, and every mask clears its own stencil bit
+            // when it begins: a pass with masks clears depth and stencil
+            // together only because tiled GPUs then need not load them.
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glStencilMask(0xff);
             glClearColor(op.color.r, op.color.g, op.color.b, op.color.a);
-            glClearStencil(0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            if (masked && hasStencil) {
+                glStencilMask(0xff);
+                glClearStencil(0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                ++clears_.colourDepthStencil;
+            } else {
+                glClear(GL_COLOR_BUFFER_BIT);
+                ++clears_.colour;
+            }
             break;
         case RenderOp::Kind::Draw: {
             if (maskWithoutStencil) break;

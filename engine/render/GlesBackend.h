@@ -7,6 +7,7 @@
 
 #include "engine/render/RenderBackend.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,16 @@ public:
 
     // The framebuffer object that stands for the screen.
     void setDefaultFramebuffer(unsigned framebuffer) { defaultFramebuffer_ = framebuffer; }
+
+    // Bookkeeping that tests read: how often the vertex store was specified
+    // anew, and which clears ran.
+    struct ClearCounts {
+        int colour = 0;             // colour only
+        int colourDepthStencil = 0; // a pass with clipping masks
+    };
+    [[nodiscard]] int vertexReallocations() const { return vertexReallocations_; }
+    [[nodiscard]] std::size_t vertexCapacity() const { return vertexCapacity_; }
+    [[nodiscard]] const ClearCounts& clearCounts() const { return clears_; }
 
     // Whether the context current now still holds this backend's objects;
     // false once the context it was made on is lost and a fresh one current.
@@ -57,6 +68,9 @@ private:
     std::shared_ptr<int> token_ = std::make_shared<int>(0);
     Program plain_, alphaTest_;
     unsigned vertexBuffer_ = 0;
+    std::size_t vertexCapacity_ = 0; // bytes of the vertex store
+    int vertexReallocations_ = 0;
+    ClearCounts clears_;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
     unsigned defaultFramebuffer_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/GlesBackend.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -422,6 +423,55 @@ TEST_F(GlClippingTest, NestedClippingShowsOnlyTheOverlap) {
     root->addChild(outer);
     expectPixels(drawFrame(*root), {{10, 10, kGreen}, {40, 10, kBlack}, {10, 40, kBlack}, {40, 40, kBlack}},
                  "nested clip");
+}
+
+TEST_F(GlClippingTest, FramesClearDepthAndStencilOnlyWhenTheyClip) {
+    auto& gles = dynamic_cast<GlesBackend&>(renderer().backend());
+    RefPtr<Node> plain = Node::create();
+    plain->addChild(LayerColor::create(kRed, 16, 16));
+    RefPtr<Node> clipped = Node::create();
+    RefPtr<ClippingNode> clip = ClippingNode::create(LayerColor::create(kWhite, 8, 8).get());
+    clip->addChild(LayerColor::create(kGreen, kSize, kSize));
+    clipped->addChild(clip);
+
+    const GlesBackend::ClearCounts before = gles.clearCounts();
+    // Plain, clipped, plain again: the mask of the middle frame must not
+    // leak into the last one, whose clear left the stencil alone.
+    expectPixels(drawFrame(*plain), {{4, 4, kRed}, {20, 20, kBlack}}, "plain");
+    expectPixels(drawFrame(*clipped), {{4, 4, kGreen}, {12, 12, kBlack}}, "clipped");
+    expectPixels(drawFrame(*plain), {{4, 4, kRed}, {12, 12, kRed}, {20, 20, kBlack}}, "plain after clipped");
+    EXPECT_EQ(gles.clearCounts().colour - before.colour, 2);
+    EXPECT_EQ(gles.clearCounts().colourDepthStencil - before.colourDepthStencil, 1);
+}
+
+TEST_F(GlSpriteTest, VertexStoreGrowsByDoublingAndIsReusedWhenFramesShrink) {
+    auto& gles = dynamic_cast<GlesBackend&>(renderer().backend());
+    RefPtr<Texture2D> red = Texture2D::createWithImage(solidImage(1, 1, kRed));
+    RefPtr<Texture2D> green = Texture2D::createWithImage(solidImage(1, 1, kGreen));
+    auto frameOf = [&](int quads, Texture2D* texture) {
+        RefPtr<Node> root = Node::create();
+        for (int i = 0; i < quads; ++i) {
+            RefPtr<Sprite> s = Sprite::createWithTexture(texture);
+            s->setAnchorPoint({0, 0});
+            s->setPosition(static_cast<float>(i % 32), 0);
+            s->setScale(4);
+            root->addChild(s);
+        }
+        return root;
+    };
+    const int startReallocations = gles.vertexReallocations();
+    const std::size_t quadBytes = sizeof(Quad);
+    // Growing from a few quads to many and back: each size is drawn twice.
+    const int sizes[] = {1, 1, 500, 500, 5000, 5000, 3, 3, 4000, 4000, 1, 1};
+    for (int quads : sizes) {
+        RefPtr<Node> root = frameOf(quads, quads % 2 ? green.get() : red.get());
+        const Color4B colour = quads % 2 ? kGreen : kRed;
+        expectPixels(drawFrame(*root), {{1, 1, colour}, {40, 1, kBlack}}, std::to_string(quads) + " quads");
+        EXPECT_GE(gles.vertexCapacity(), quadBytes * static_cast<std::size_t>(quads));
+    }
+    // 1 quad, 500 and 5000 need new room (doubling from 64 KiB); the rest reuse it.
+    EXPECT_LE(gles.vertexReallocations() - startReallocations, 3);
+    EXPECT_LE(gles.vertexCapacity(), 2 * quadBytes * 5000 + (std::size_t{64} << 10));
 }
 
 using GlWidgetTest = GlPixelTest;
