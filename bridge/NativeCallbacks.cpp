@@ -98,29 +98,49 @@ void applovinBannerClick() {
     salon::IsAdsPlay = true;
 }
 
+std::string applovinIdSetAnswer() {
+    return salon::build::kAppLovinSdkKey;
+}
+
+std::string ironSourceIdSetAnswer() {
+    return salon::build::kIronSourceAppKey;
+}
+
+std::string firebaseidAnswer() {
+    return {};
+}
+
+std::string firebasenameAnswer() {
+    return {};
+}
+
+std::string firebasetypeAnswer() {
+    return {};
+}
+
 std::string applovinIdSet() {
     trace("applovinIdSet");
-    return salon::build::kAppLovinSdkKey;
+    return applovinIdSetAnswer();
 }
 
 std::string ironSourceIdSet() {
     trace("ironSourceIdSet");
-    return salon::build::kIronSourceAppKey;
+    return ironSourceIdSetAnswer();
 }
 
 std::string firebaseid() {
     trace("firebaseid");
-    return {};
+    return firebaseidAnswer();
 }
 
 std::string firebasename() {
     trace("firebasename");
-    return {};
+    return firebasenameAnswer();
 }
 
 std::string firebasetype() {
     trace("firebasetype");
-    return {};
+    return firebasetypeAnswer();
 }
 
 void PelloraOnRewardADLoaded() {

@@ -29,6 +29,13 @@ std::string ironSourceIdSet();
 std::string firebaseid();
 std::string firebasename();
 std::string firebasetype();
+// What the five above answer, with nothing traced (a call from another
+// thread is answered with it at once; see platform/jni/EngineThread.h).
+std::string applovinIdSetAnswer();
+std::string ironSourceIdSetAnswer();
+std::string firebaseidAnswer();
+std::string firebasenameAnswer();
+std::string firebasetypeAnswer();
 
 // The ad SDK's rewarded-ad class.
 void PelloraOnRewardADLoaded();

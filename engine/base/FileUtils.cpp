@@ -1,6 +1,7 @@
 #include "engine/base/FileUtils.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "engine/base/Trace.h"
 
@@ -126,6 +127,24 @@ void FileUtils::noteMissing(std::string_view file, std::string_view reason) {
     auto line = Trace::line("asset.missing");
     line.str("file", file);
     if (!reason.empty()) line.str("reason", reason);
+}
+
+void FileUtils::noteWarning(std::string_view file, std::string_view text) {
+    if (warningNoted_.contains(file)) return;
+    warningNoted_.emplace(file);
+    Trace::line("asset.warning").str("file", file).str("text", text);
+    std::cerr << "salon: " << file << ": " << text << "\n";
+}
+
+void FileUtils::noteWarnings(std::string_view file, std::span<const std::string> warnings) {
+    if (warnings.empty()) return;
+    if (warnings.size() == 1) return noteWarning(file, warnings.front());
+    constexpr std::size_t kShown = 3;
+    std::string text = std::to_string(warnings.size()) + " problems: ";
+    for (std::size_t i = 0; i < std::min(kShown, warnings.size()); ++i)
+        text += (i ? "; " : "") + warnings[i];
+    if (warnings.size() > kShown) text += "; and " + std::to_string(warnings.size() - kShown) + " more";
+    noteWarning(file, text);
 }
 
 } // namespace engine

@@ -70,6 +70,12 @@ public:
     // Traces "asset.missing" (file, and reason when given) the first time a
     // name is noted; later notes of the same name are silent.
     void noteMissing(std::string_view file, std::string_view reason = {});
+    // Traces "asset.warning" (file, text) and says it in one line on stderr
+    // the first time a file is warned about; later warnings of it are silent.
+    void noteWarning(std::string_view file, std::string_view text);
+    // The same for a loader's list of warnings about one file, in one line:
+    // the count and the first few of them. Nothing when the list is empty.
+    void noteWarnings(std::string_view file, std::span<const std::string> warnings);
 
 private:
     [[nodiscard]] static bool isAbsolute(std::string_view name) { return !name.empty() && name[0] == '/'; }
@@ -80,6 +86,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     std::set<std::string, std::less<>> missingNoted_;
+    std::set<std::string, std::less<>> warningNoted_;
 };
 
 } // namespace engine

@@ -49,6 +49,7 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
         files.noteMissing(plistFile, error);
         return system;
     }
+    files.noteWarnings(plistFile, definition->warnings);
     system->adopt(std::move(*definition), nullptr, plistFile);
     return system;
 }

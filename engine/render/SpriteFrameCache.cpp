@@ -8,10 +8,6 @@ namespace engine {
 
 namespace {
 
-void warn(const std::string& file, const std::string& text) {
-    Trace::line("asset.warning").str("file", file).str("text", text);
-}
-
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -51,28 +47,37 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         TextureCache::reportMissing(plist, error);
         return false;
     }
-    for (const std::string& w : sheet->warnings)
-        warn(plist, w);
+    // Every problem of the sheet is said in one line at the end, however
+    // many frames have one.
+    std::vector<std::string>& warnings = sheet->warnings;
 
-    // The atlas lies next to the sheet; when it is not there, look it up by
-    // the name the sheet gives, relative to the name the sheet was asked by.
+    // The atlas is looked up by the name the sheet gives, relative to the
+    // name the sheet was asked by, through the search folders like every
+    // other picture (so a replacement in a folder searched first wins); the
+    // one next to the sheet serves when that name is found nowhere.
     std::string atlas;
+    const std::string byName = sheet->textureFileName.front() == '/'
+                                   ? sheet->textureFileName
+                                   : folderOf(plist) + sheet->textureFileName;
     if (textureFile)
         atlas = *textureFile;
-    else if (files.isFileExist(sheet->texturePath))
+    else if (files.fullPathForFilename(byName).empty() && files.isFileExist(sheet->texturePath))
         atlas = sheet->texturePath;
     else
-        atlas = folderOf(plist) + sheet->textureFileName;
+        atlas = byName;
     RefPtr<Texture2D> texture = TextureCache::instance().addImage(atlas, sheet->premultipliedAlpha);
-    if (!texture) return false;
-    for (const std::string& w :
-         sheet->checkAgainstTexture(texture->getPixelsWide(), texture->getPixelsHigh()))
-        warn(plist, w);
+    if (!texture) {
+        files.noteWarnings(plist, warnings);
+        return false;
+    }
+    for (std::string& w : sheet->checkAgainstTexture(texture->getPixelsWide(), texture->getPixelsHigh()))
+        warnings.push_back(std::move(w));
 
     std::vector<std::string>& names = namesBySheet_[plist];
     auto add = [&](const std::string& name, SpriteFrame* frame) {
         if (frames_.count(name)) {
-            warn(plist, "frame '" + name + "' is already registered by another sheet; the first one stays");
+            warnings.push_back("frame '" + name +
+                               "' is already registered by another sheet; the first one stays");
             return;
         }
         frames_.emplace(name, frame);
@@ -84,6 +89,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         for (const std::string& alias : f.aliases)
             add(alias, frame.get());
     }
+    files.noteWarnings(plist, warnings);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -36,9 +37,9 @@ float ParticleDefinition::emissionRate() const {
 }
 
 std::optional<Image> decodeEmbeddedTexture(std::string_view base64Text, std::string* error) {
-    // An embedded texture is small; these caps only stop hostile data early.
+    // An embedded texture is small (a particle sprite of a few KiB); these
+    // caps stop hostile data before it costs a phone's memory.
     constexpr std::size_t kMaxEncoded = std::size_t{16} << 20;
-    constexpr std::size_t kMaxDecoded = static_cast<std::size_t>(kMaxImagePixels) * 4 + (1 << 20);
     std::string why;
     auto bytes = decodeBase64(base64Text, kMaxEncoded, &why);
     if (!bytes) {
@@ -46,12 +47,32 @@ std::optional<Image> decodeEmbeddedTexture(std::string_view base64Text, std::str
         return std::nullopt;
     }
     if (detectCompression(*bytes) != CompressionKind::None) {
-        auto inflated = decompress(*bytes, kMaxDecoded, &why);
+        auto inflated = decompress(*bytes, kMaxEmbeddedTextureBytes, &why);
         if (!inflated) {
-            if (error) *error = "embedded texture: " + why;
+            if (error)
+                *error = "embedded texture: " + why + " (at most " +
+                         std::to_string(kMaxEmbeddedTextureBytes >> 20) + " MiB inflated); refused";
             return std::nullopt;
         }
         bytes = std::move(inflated);
+    }
+    // A PNG's size is in its header: a small file may still inflate to a
+    // huge picture, which is refused before it is decoded.
+    static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes->size() >= 24 &&
+        std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes->begin())) {
+        auto be32 = [&](std::size_t at) {
+            return std::uint64_t{(*bytes)[at]} << 24 | std::uint64_t{(*bytes)[at + 1]} << 16 |
+                   std::uint64_t{(*bytes)[at + 2]} << 8 | std::uint64_t{(*bytes)[at + 3]};
+        };
+        const std::uint64_t width = be32(16), height = be32(20);
+        if (width * height * 4 > kMaxEmbeddedTextureBytes) {
+            if (error)
+                *error = "embedded texture: a " + std::to_string(width) + "x" + std::to_string(height) +
+                         " picture is larger than " + std::to_string(kMaxEmbeddedTextureBytes >> 20) +
+                         " MiB; refused";
+            return std::nullopt;
+        }
     }
     auto image = decodeImage(*bytes, &why);
     if (!image && error) *error = "embedded texture: " + why;
@@ -70,18 +91,33 @@ std::optional<ParticleDefinition> ParticleDefinition::parse(std::string_view pli
     const PlistValue& d = *parsed.value;
     ParticleDefinition p;
     p.warnings = std::move(parsed.notes);
+    // A value that is NaN, infinite or beyond a float's range would poison
+    // every particle it enters: the field keeps its default instead, and the
+    // keys are named in one warning.
+    std::vector<std::string> unusable;
+    auto number = [&](std::string_view key, double fallback = 0) {
+        const PlistValue* v = d.find(key);
+        const std::optional<double> n = v ? v->asNumber() : std::nullopt;
+        if (!n) return fallback;
+        if (!std::isfinite(*n) || std::fabs(*n) > std::numeric_limits<float>::max()) {
+            unusable.emplace_back(key);
+            return fallback;
+        }
+        return *n;
+    };
     auto f = [&](std::string_view key, double fallback = 0) {
-        return static_cast<float>(d.number(key, fallback));
+        return static_cast<float>(number(key, fallback));
     };
     auto colour = [&](const char* prefix) {
         std::string k(prefix);
         return Color4F{f(k + "Red"), f(k + "Green"), f(k + "Blue"), f(k + "Alpha")};
     };
 
-    p.mode = f("emitterType") == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
-    if (float type = f("emitterType"); type != 0 && type != 1)
+    const float type = f("emitterType");
+    p.mode = type == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
+    if (type != 0 && type != 1)
         p.warnings.push_back("unknown emitterType " + std::to_string(type) + "; gravity mode used");
-    double capacity = std::max(0.0, std::round(d.number("maxParticles")));
+    double capacity = std::max(0.0, std::round(number("maxParticles")));
     if (capacity > kMaxParticlesPerEmitter) {
         p.warnings.push_back("maxParticles " + std::to_string(capacity) + " clamped to " +
                              std::to_string(kMaxParticlesPerEmitter));
@@ -108,7 +144,7 @@ std::optional<ParticleDefinition> ParticleDefinition::parse(std::string_view pli
     p.endColor = colour("finishColor");
     p.endColorVar = colour("finishColorVariance");
 
-    const double src = d.number("blendFuncSource", 0x302), dst = d.number("blendFuncDestination", 0x303);
+    const double src = number("blendFuncSource", 0x302), dst = number("blendFuncDestination", 0x303);
     if (isBlendFactor(src) && isBlendFactor(dst)) {
         p.blendSource = static_cast<std::uint32_t>(src);
         p.blendDestination = static_cast<std::uint32_t>(dst);
@@ -118,7 +154,7 @@ std::optional<ParticleDefinition> ParticleDefinition::parse(std::string_view pli
     }
     p.blendAdditive = d.flag("blendAdditive");
     p.yCoordFlipped = f("yCoordFlipped", 1) < 0 ? -1.0f : 1.0f;
-    const double positionType = d.number("positionType");
+    const double positionType = number("positionType");
     p.positionType = positionType == 1   ? ParticlePositionType::Relative
                      : positionType == 2 ? ParticlePositionType::Grouped
                                          : ParticlePositionType::Free;
@@ -139,6 +175,14 @@ std::optional<ParticleDefinition> ParticleDefinition::parse(std::string_view pli
     p.minRadiusVar = f("minRadiusVariance");
     p.rotatePerSecond = f("rotatePerSecond");
     p.rotatePerSecondVar = f("rotatePerSecondVariance");
+
+    if (!unusable.empty()) {
+        std::string keys;
+        for (const std::string& key : unusable)
+            keys += (keys.empty() ? "" : ", ") + key;
+        p.warnings.push_back(std::to_string(unusable.size()) + " value" + (unusable.size() == 1 ? "" : "s") +
+                             " not finite or out of range (" + keys + "); defaults used");
+    }
 
     p.textureFileName = d.text("textureFileName");
     if (!p.textureFileName.empty())

@@ -76,6 +76,9 @@ struct ParticleDefinition {
 // Largest capacity a definition may ask for; more is clamped with a warning.
 inline constexpr int kMaxParticlesPerEmitter = 20000;
 
+// Most bytes an embedded texture may inflate to; more is refused.
+inline constexpr std::size_t kMaxEmbeddedTextureBytes = std::size_t{32} << 20;
+
 // textureImageData: Base64, then gunzip or zlib-inflate when so wrapped, then
 // the picture by its magic bytes (TIFF, PNG).
 [[nodiscard]] std::optional<Image> decodeEmbeddedTexture(std::string_view base64Text,

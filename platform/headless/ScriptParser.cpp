@@ -230,6 +230,9 @@ ScriptCommand parseLine(const LineParser& p, ScriptState& s) {
         if (p.size() == 2 && !p.word(1).empty() && p.word(1).front() == '+') {
             auto v = toNumber(p.word(1).substr(1));
             if (!v || *v < 0) fail("expected 'clock +SECONDS' with a number of seconds");
+            // Bounded like 'wait', so that the wall clock's milliseconds never overflow.
+            if (*v > kMostSeconds)
+                fail("seconds must be at most " + std::to_string(kMostSeconds) + " (a day)");
             return ClockAdvanceCommand{*v};
         }
         p.expectCount(2, "clock YYYY-MM-DD HH:MM:SS' or 'clock +SECONDS");

@@ -5,9 +5,9 @@
 // only resizes and starts a fresh renderer, whose textures upload again from
 // their CPU pixels.
 //
-// Everything here runs on the engine's one thread, the host's GL thread:
-// the host must deliver touches, keys and lifecycle changes there (as queued
-// events of its GL view), never from its UI thread.
+// Everything here runs on the engine's one thread, the host's GL thread;
+// the natives hand what a host calls from its UI thread over to it (see
+// EngineThread.h).
 #pragma once
 
 #include "engine/input/InputEvent.h"

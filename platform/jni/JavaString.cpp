@@ -18,7 +18,7 @@ jstring newJavaString(JNIEnv* env, std::string_view utf8) {
     return result;
 }
 
-std::optional<std::string> fromJavaString(JNIEnv* env, jstring value) {
+std::optional<std::u16string> javaUnits(JNIEnv* env, jstring value) {
     if (env == nullptr || value == nullptr) return std::nullopt;
     const jsize length = env->GetStringLength(value);
     std::u16string units(static_cast<std::size_t>(length), u'\0');
@@ -27,7 +27,13 @@ std::optional<std::string> fromJavaString(JNIEnv* env, jstring value) {
         env->ExceptionClear();
         return std::nullopt;
     }
-    return utf16ToUtf8(units);
+    return units;
+}
+
+std::optional<std::string> fromJavaString(JNIEnv* env, jstring value) {
+    const std::optional<std::u16string> units = javaUnits(env, value);
+    if (!units) return std::nullopt;
+    return utf16ToUtf8(*units);
 }
 
 } // namespace salon::jni

@@ -17,5 +17,7 @@ namespace salon::jni {
 
 // The string's text; nullopt for a null reference. Does not delete `value`.
 [[nodiscard]] std::optional<std::string> fromJavaString(JNIEnv* env, jstring value);
+// The same as Java holds it, in UTF-16 code units (nothing replaced).
+[[nodiscard]] std::optional<std::u16string> javaUnits(JNIEnv* env, jstring value);
 
 } // namespace salon::jni

@@ -111,4 +111,18 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+const char* unusableAsPath(std::u16string_view utf16) {
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t unit = utf16[i];
+        if (unit == u'\0') return "a NUL";
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return "an unpaired surrogate";
+        }
+    }
+    return nullptr;
+}
+
 } // namespace salon::jni

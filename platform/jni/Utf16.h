@@ -12,4 +12,8 @@ namespace salon::jni {
 [[nodiscard]] std::u16string utf8ToUtf16(std::string_view utf8);
 [[nodiscard]] std::string utf16ToUtf8(std::u16string_view utf16);
 
+// Why text from Java cannot name a file ("a NUL", "an unpaired surrogate"),
+// or null when it can.
+[[nodiscard]] const char* unusableAsPath(std::u16string_view utf16);
+
 } // namespace salon::jni

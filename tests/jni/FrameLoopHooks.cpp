@@ -12,7 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerKeyboard.h"
@@ -44,6 +47,8 @@ struct Heard {
     std::map<std::string, int> counts;
     engine::Vec2 lastTouch;
     int lastTouchId = -1;
+    std::thread::id probeThread; // where the probes were installed
+    int elsewhere = 0;           // events heard on any other thread
 };
 
 Heard& heard() {
@@ -53,6 +58,7 @@ Heard& heard() {
 
 void hear(const std::string& what) {
     ++heard().counts[what];
+    if (std::this_thread::get_id() != heard().probeThread) ++heard().elsewhere;
 }
 
 void hearTouch(const std::string& phase, engine::Touch* touch) {
@@ -107,6 +113,7 @@ JNIEXPORT void JNICALL Java_salontest_FrameHooks_useFrameClock(JNIEnv*, jclass) 
 
 JNIEXPORT void JNICALL Java_salontest_FrameHooks_installProbes(JNIEnv*, jclass) {
     heard() = {};
+    heard().probeThread = std::this_thread::get_id();
     auto touches = engine::EventListenerTouchOneByOne::create();
     touches->onTouchBegan = [](engine::Touch* t, engine::Event*) {
         hearTouch("began", t);
@@ -141,6 +148,19 @@ JNIEXPORT jint JNICALL Java_salontest_FrameHooks_heardTotal(JNIEnv*, jclass) {
 }
 
 // The last touch heard: id, then x and y in engine coordinates.
+JNIEXPORT jint JNICALL Java_salontest_FrameHooks_heardElsewhere(JNIEnv*, jclass) {
+    return heard().elsewhere;
+}
+
+JNIEXPORT jstring JNICALL Java_salontest_FrameHooks_writablePath(JNIEnv* env, jclass) {
+    return salon::jni::newJavaString(env, engine::FileUtils::instance().getWritablePath());
+}
+
+JNIEXPORT jstring JNICALL Java_salontest_FrameHooks_firstSearchPath(JNIEnv* env, jclass) {
+    const std::vector<std::string>& paths = engine::FileUtils::instance().searchPaths();
+    return salon::jni::newJavaString(env, paths.empty() ? "" : paths.front());
+}
+
 JNIEXPORT jfloatArray JNICALL Java_salontest_FrameHooks_lastTouch(JNIEnv* env, jclass) {
     const jfloat values[3] = {static_cast<jfloat>(heard().lastTouchId), heard().lastTouch.x,
                               heard().lastTouch.y};

@@ -58,4 +58,33 @@ TEST(Utf16, LoneSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDC00), char16_t(0xD800)}), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// A folder from Java is taken only when UTF-8 can say it, whole.
+TEST(Utf16, PathsWithANulOrAnUnpairedSurrogateAreUnusable) {
+    const char16_t high = 0xD83D, low = 0xDE00;
+    struct PathCase {
+        const char* name;
+        std::u16string path;
+        const char* why; // null: usable
+    };
+    const PathCase cases[] = {
+        {"plain", u"/data/user/0/app/files", nullptr},
+        {"empty", u"", nullptr},
+        {"a pair outside the BMP", u"/sd/" + std::u16string{high, low}, nullptr},
+        {"a NUL in the middle", std::u16string(u"/data\0/evil", 11), "a NUL"},
+        {"a NUL at the end", std::u16string(u"/data\0", 6), "a NUL"},
+        {"a lone high surrogate at the end", u"/sd/" + std::u16string{high}, "an unpaired surrogate"},
+        {"a lone high surrogate before text", u"/" + std::u16string{high} + u"x", "an unpaired surrogate"},
+        {"a lone low surrogate", u"/" + std::u16string{low}, "an unpaired surrogate"},
+        {"a reversed pair", std::u16string{low, high}, "an unpaired surrogate"},
+        {"two highs then a low", std::u16string{high, high, low}, "an unpaired surrogate"},
+    };
+    for (const PathCase& c : cases) {
+        const char* why = salon::jni::unusableAsPath(c.path);
+        if (c.why == nullptr)
+            EXPECT_EQ(why, nullptr) << c.name;
+        else
+            EXPECT_STREQ(why, c.why) << c.name;
+    }
+}
+
 } // namespace

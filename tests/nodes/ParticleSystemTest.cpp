@@ -113,6 +113,23 @@ TEST_F(ParticleSystemTest, MissingOrBrokenFilesDrawNothingAndAreNotedOnce) {
     EXPECT_TRUE(drawFrame().empty());
 }
 
+TEST_F(ParticleSystemTest, ADefinitionsWarningsAreNotedOncePerFile) {
+    writePng("spark.png", solid(2, 2, 255));
+    writeFile("nan.plist",
+              particleFile({{"speed", "<real>nan</real>"}, {"startParticleSize", "<real>inf</real>"}}));
+    writeFile("fine.plist", particleFile());
+    for (int round = 0; round < 2; ++round) {
+        add("nan.plist");
+        add("fine.plist");
+    }
+    std::vector<std::string> lines;
+    for (const TraceRecord& r : traceOf("asset.warning"))
+        lines.push_back(r.get("file") + ": " + r.get("text"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "nan.plist: 2 values not finite or out of range (startParticleSize, speed); defaults used");
+}
+
 TEST_F(ParticleSystemTest, EmbeddedTexturesWinAndAreKeyedByTheirData) {
     writePng("placeholder.png", solid(2, 2, 10));
     const auto pngA = *encodePng(solid(4, 4, 200)), pngB = *encodePng(solid(6, 3, 100));

@@ -10,6 +10,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace engine::test {
@@ -275,6 +276,63 @@ TEST_F(SpriteFrameCacheTest, ANameInTwoSheetsKeepsItsFirstFrame) {
     // Dropping the second sheet leaves the first one's frames in place.
     frames.removeSpriteFramesFromFile("again.plist");
     EXPECT_EQ(frames.getSpriteFrameByName("turned.png"), first);
+}
+
+TEST_F(SpriteFrameCacheTest, AReplacementAtlasInAFolderSearchedFirstWins) {
+    // The sheets and their atlases in the base folder; only the atlases again
+    // in a folder searched before it, in another colour.
+    const std::string override = root_ + "/override";
+    std::filesystem::create_directories(override + "/ui");
+    writeAsset("tools.png", solidImage(16, 16, {10, 10, 10, 255}));
+    writeAssetText("tools.plist", kFormat3Sheet);
+    std::filesystem::create_directories(assets_ + "/ui");
+    writeAsset("ui/tools.png", solidImage(16, 16, {10, 10, 10, 255}));
+    writeAssetText("ui/tools.plist", kFormat3Sheet);
+    for (const char* name : {"/tools.png", "/ui/tools.png"}) {
+        auto png = encodePng(solidImage(16, 16, {250, 0, 0, 255}));
+        std::ofstream out(override + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    FileUtils::instance().setSearchPaths({override, assets_});
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    for (const char* sheet : {"tools.plist", "ui/tools.plist"}) {
+        SCOPED_TRACE(sheet);
+        frames.removeSpriteFrames();
+        TextureCache::instance().removeAllTextures();
+        ASSERT_TRUE(frames.addSpriteFramesWithFile(sheet));
+        SpriteFrame* brush = frames.getSpriteFrameByName("comb.png");
+        ASSERT_TRUE(brush && brush->getTexture() && brush->getTexture()->image());
+        EXPECT_EQ(pixelAt(*brush->getTexture()->image(), 3, 3).r, 250);
+    }
+    // Without the replacement the atlas beside the sheet is drawn.
+    FileUtils::instance().setSearchPaths({assets_});
+    frames.removeSpriteFrames();
+    TextureCache::instance().removeAllTextures();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("tools.plist"));
+    EXPECT_EQ(pixelAt(*frames.getSpriteFrameByName("comb.png")->getTexture()->image(), 3, 3).r, 10);
+}
+
+TEST_F(SpriteFrameCacheTest, ASheetWithManyBadFramesSaysSoInOneLineWithACount) {
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += "<key>bad" + std::to_string(i) +
+                ".png</key><dict><key>textureRect</key><string>nonsense</string></dict>";
+    writeAsset("many.png", solidImage(16, 16, {255, 255, 255, 255}));
+    writeAssetText("many.plist",
+                   "<plist version=\"1.0\"><dict><key>frames</key><dict>" + body +
+                       "<key>good.png</key><dict><key>textureRect</key><string>{{0,0},{4,4}}</string>"
+                       "<key>spriteSourceSize</key><string>{4,4}</string></dict>"
+                       "</dict><key>metadata</key><dict><key>format</key><integer>3</integer>"
+                       "<key>textureFileName</key><string>many.png</string></dict></dict></plist>");
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("many.plist"));
+    EXPECT_TRUE(frames.getSpriteFrameByName("good.png"));
+    ASSERT_EQ(countTrace("asset.warning"), 1u);
+    std::string text;
+    for (const TraceRecord& r : sink_.records)
+        if (r.kind == "asset.warning") text = r.get("text");
+    EXPECT_EQ(text.rfind("2000 problems: frame 'bad", 0), 0u) << text;
+    EXPECT_NE(text.find("and 1997 more"), std::string::npos) << text;
 }
 
 TEST_F(SpriteFrameCacheTest, MissingSheetOrAtlasRegistersNothing) {

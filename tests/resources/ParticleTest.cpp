@@ -233,6 +233,62 @@ TEST(ParticleDefinition, UnreadableFilesFail) {
     EXPECT_EQ(parseOk(particleFile({{"maxParticles", real(-5)}})).maxParticles, 0);
 }
 
+TEST(ParticleDefinition, NonFiniteOrOutOfRangeValuesKeepTheirDefaultsWithOneWarning) {
+    ParticleDefinition d = parseOk(particleFile({
+        {"duration", "<real>nan</real>"},
+        {"maxParticles", "<real>NaN</real>"},
+        {"speed", "<real>inf</real>"},
+        {"gravityx", "<real>-infinity</real>"},
+        {"startParticleSize", "<real>1e39</real>"}, // past a float's range
+        {"particleLifespan", text("nan")},
+        {"blendFuncSource", "<real>nan</real>"},
+        {"angle", real(45)},
+        {"gravityy", real(-1e38)}, // the largest floats are fine
+    }));
+    EXPECT_TRUE(d.isEndless());
+    EXPECT_EQ(d.maxParticles, 0);
+    EXPECT_EQ(d.speed, 0);
+    EXPECT_EQ(d.gravity.x, 0);
+    EXPECT_EQ(d.startSize, 0);
+    EXPECT_EQ(d.life, 0);
+    EXPECT_EQ(d.blendSource, 0x302u);
+    EXPECT_EQ(d.angle, 45);
+    EXPECT_FLOAT_EQ(d.gravity.y, -1e38f);
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_EQ(d.warnings[0].rfind("7 values not finite or out of range (", 0), 0u) << d.warnings[0];
+    for (const char* key :
+         {"duration", "maxParticles", "speed", "gravityx", "startParticleSize", "particleLifespan"})
+        EXPECT_NE(d.warnings[0].find(key), std::string::npos) << key;
+    EXPECT_TRUE(parseOk(particleFile({{"speed", real(3)}})).warnings.empty());
+}
+
+TEST(ParticleDefinition, EmbeddedTexturesThatWouldCostTensOfMiBAreRefused) {
+    // 40 MiB of zeros gzip to about 40 KiB; a PNG header claiming 4000 x 4000
+    // pixels (61 MiB) is a few dozen bytes.
+    const fixtures::Bytes bomb = fixtures::gzip(fixtures::Bytes(std::size_t{40} << 20, 0));
+    fixtures::Bytes bigPng = *engine::encodePng(fixtures::patternImage(2, 2));
+    for (int at : {16, 20}) {
+        bigPng[at] = 0, bigPng[at + 1] = 0, bigPng[at + 2] = 0x0F, bigPng[at + 3] = 0xA0; // 4000
+    }
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"inflating past the cap", fixtures::base64(bomb), "at most 32 MiB inflated"},
+        {"a picture past the cap", fixtures::base64(bigPng), "a 4000x4000 picture is larger than 32 MiB"},
+        {"the same inside zlib", fixtures::base64(fixtures::zlibCompress(bigPng)), "4000x4000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(engine::decodeEmbeddedTexture(c.data, &error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    }
+}
+
 // A definition with no randomness unless a test adds it.
 ParticleDefinition plain(int maxParticles, float life) {
     ParticleDefinition d;

@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"clock 2026-12-22\n", 1, "clock YYYY-MM-DD HH:MM:SS"},
         Malformed{"launch\nclock +\n", 2, "clock +SECONDS"},
         Malformed{"launch\nclock +-3\n", 2, "clock +SECONDS"},
+        Malformed{"launch\nclock +86400.5\n", 2, "seconds must be at most 86400"},
+        Malformed{"launch\nclock +9e15\nclock +9e15\n", 2, "seconds must be at most 86400"},
         // screenshots
         Malformed{"launch\nscreenshot main.jpg\n", 2, "ending in .png"},
         Malformed{"launch\nscreenshot ../main.png\n", 2, "plain file name"},

@@ -26,6 +26,11 @@ final class FrameHooks {
     /** "began", "moved", "ended", "cancelled", "pressed:N", "released:N" (N the engine key number). */
     static native int heard(String what);
     static native int heardTotal();
+    /** Events heard on a thread other than the one that installed the probes. */
+    static native int heardElsewhere();
+    /** The engine's writable folder and first asset search folder, with their trailing '/'. */
+    static native String writablePath();
+    static native String firstSearchPath();
     /** id, x, y (engine coordinates) of the last touch heard. */
     static native float[] lastTouch();
     /** The engine number of a key by name ("BACK", "MENU", ...); -1 if unknown here. */

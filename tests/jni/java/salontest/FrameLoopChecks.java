@@ -40,6 +40,7 @@ final class FrameLoopChecks {
         renderer("nativeSetPaths", null, null);
         renderer("nativeSetPaths", "", "");
         renderer("nativeSetPaths", data.toString(), haveAssets ? assets : null);
+        refusedPaths(data, haveAssets ? assets : null);
         FrameHooks.useFrameClock();
         FrameHooks.setFrameClock(clock);
 
@@ -61,6 +62,37 @@ final class FrameLoopChecks {
         pauseAndResume();
         glSurfaces(haveAssets);
         backEndsTheGame();
+    }
+
+    /** A folder with a NUL or a lone surrogate would name another folder: it is refused and the last one kept. */
+    private static void refusedPaths(Path data, String assets) {
+        String writable = FrameHooks.writablePath();
+        String searched = FrameHooks.firstSearchPath();
+        checkEquals("the writable folder is set", data + "/", writable);
+        String[][] cases = {
+            {"a NUL in the writable folder", data + "\0/../elsewhere", null},
+            {"a NUL at the end of the asset folder", null, "/tmp/assets\0"},
+            {"a lone high surrogate", data + "/\uD83D", null},
+            {"a lone low surrogate in the asset folder", null, "/tmp/\uDE00x"},
+            {"a reversed pair in both", "/tmp/\uDE00\uD83D", "/tmp/\uDE00\uD83D"},
+        };
+        int refusals = 0;
+        for (String[] c : cases) {
+            renderer("nativeSetPaths", c[1], c[2]);
+            refusals += (c[1] != null ? 1 : 0) + (c[2] != null ? 1 : 0);
+            checkEquals(c[0] + ": the writable folder is kept", writable, FrameHooks.writablePath());
+            checkEquals(c[0] + ": the asset folder is kept", searched, FrameHooks.firstSearchPath());
+            checkEquals(c[0] + ": each refusal is traced", refusals, NativeHooks.traceCount("jni.path", null, null));
+        }
+        checkEquals("a NUL is named as the reason", 2,
+                NativeHooks.traceCount("jni.path", "reason", "the writable folder has a NUL; the previous folder is kept")
+                        + NativeHooks.traceCount("jni.path", "reason", "the assets folder has a NUL; the previous folder is kept"));
+        // A pair outside the BMP is an ordinary folder name.
+        String emoji = data.resolve("\uD83D\uDE00").toString();
+        renderer("nativeSetPaths", emoji, null);
+        checkEquals("a surrogate pair names its folder", emoji + "/", FrameHooks.writablePath());
+        renderer("nativeSetPaths", data.toString(), assets);
+        checkEquals("and the folder can be set back", writable, FrameHooks.writablePath());
     }
 
     private static Object renderer(String name, Object... args) {

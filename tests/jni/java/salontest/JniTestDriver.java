@@ -12,9 +12,11 @@ import java.util.Objects;
  * side: the static-method channels against stand-ins of the host activity and
  * the ad SDK, the analytics class, every exported native with hostile
  * arguments, calls from native threads, and what the natives changed in the
- * game; or, in mode "frame", the frame loop of the host's GL view renderer.
- * Arguments: mode ("full", "noads" when the ad SDK's classes are absent, or
- * "frame"), the library, the test hooks library, a fresh writable folder and
+ * game; or, in mode "frame", the frame loop of the host's GL view renderer;
+ * or, in mode "threads", natives called from a thread other than the one
+ * that renders.
+ * Arguments: mode ("full", "noads" when the ad SDK's classes are absent,
+ * "frame" or "threads"), the library, the test hooks library, a fresh writable folder and
  * the asset folder ("-" when there is none).
  * Prints one line per failed check and exits 1 if any failed.
  */
@@ -42,6 +44,8 @@ public final class JniTestDriver {
             missingAdsClasses();
         } else if (mode.equals("frame")) {
             FrameLoopChecks.run(args[3], args[4]);
+        } else if (mode.equals("threads")) {
+            ThreadChecks.run(args[3], args[4]);
         } else {
             skipsAreNotedOnce();
             voidCalls();
