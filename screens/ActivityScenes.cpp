@@ -1,6 +1,7 @@
 #include "screens/ActivityScenes.h"
 
 #include "hair/HairSpa.h"
+#include "hair/HairStyle.h"
 #include "makeover/MakeupView.h"
 #include "screens/InterimActivity.h"
 
@@ -22,7 +23,7 @@ engine::RefPtr<engine::Scene> interim(const std::string& name) {
 } // namespace
 
 engine::RefPtr<engine::Scene> createHairStyleScene() {
-    return interim("HairStyle");
+    return HairStyle::createScene();
 }
 
 engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
