@@ -1,8 +1,10 @@
+#include "hair/HairStyle.h"
 #include "makeover/ItemScene.h"
 #include "screens/GirlSelection.h"
 #include "screens/InterimActivity.h"
 #include "screens/Loding_Screen.h"
 #include "screens/ScreenFlow.h"
+#include "tests/hair/HairStylePlay.h"
 #include "tests/makeover/ItemScenePlay.h"
 #include "tests/screens/ScreenTest.h"
 
@@ -18,7 +20,8 @@ protected:
     void beforeLaunch() override { registerScreens(); }
 
     // Finishes the running activity (an item scene played through every
-    // category and its Done, or an interim one tapped) and presses the
+    // category and its Done, the styling played through, or an interim one
+    // tapped) and presses the
     // panel's button that leads on (next, or done in the photo shoot).
     void finish(bool done) {
         if (auto* items = screen<ItemScene>()) {
@@ -31,6 +34,17 @@ protected:
             tapNode(items->doneButton());
             advance(2.5);
             tapNode(items->settingPanel()->nextButton());
+            advance(1.0);
+            return;
+        }
+        if (auto* styling = screen<HairStyle>()) {
+            HairStylePlayer player(*styling, {[this](const engine::Vec2& at) { touchDown(at); },
+                                              [this](const engine::Vec2& at) { touchMove(at); },
+                                              [this](const engine::Vec2& at) { touchUp(at); },
+                                              [this](double seconds) { advance(seconds); }});
+            ASSERT_TRUE(player.playAll());
+            advance(2.5);
+            tapNode(styling->settingPanel()->nextButton());
             advance(1.0);
             return;
         }
