@@ -72,7 +72,11 @@ bool ItemScene::init() {
 // --- building ------------------------------------------------------------------
 
 engine::Sprite* ItemScene::addBackground(const std::string& file, const Vec2& view) {
-    bg_ = layout::addSprite(this, file, layout::view(view.x, view.y), layout::scale());
+    return addBackground(this, file, layout::view(view.x, view.y));
+}
+
+engine::Sprite* ItemScene::addBackground(engine::Node* parent, const std::string& file, const Vec2& at) {
+    bg_ = layout::addSprite(parent, file, at, layout::scale());
     lock(1.2f);
     return bg_;
 }
@@ -109,6 +113,26 @@ engine::Sprite* ItemScene::addDoneButton(const Vec2& at) {
 void ItemScene::addBandAndPopup() {
     layout::addBottomBand(this, 1);
     locked_.build(this, this, bg_);
+}
+
+void ItemScene::addRightPanel(const std::vector<int>& counts,
+                              const std::function<std::string(int, int)>& thumbnail) {
+    addSidePanel("MAkeupSidePenal.png", {545, 650});
+    makeover::ItemLists::Layout at;
+    at.heightCut = 40;
+    at.builtAt = {1000, 50};
+    at.parkedAt = {900, 0};
+    at.shownAt = {15, 20};
+    at.panelAt = layout::view(545, 650) + Vec2(LongdeviceScaleXDiff, 0);
+    lists_.build(sidePanel_, counts, thumbnail, at, locked_);
+    finishSidePanel("MAkeupSidePenalUp.png");
+}
+
+void ItemScene::setCompletionByStrip(engine::Node* completed) {
+    std::vector<engine::Node*> marks;
+    for (int c = 1; c <= strip_.iconCount(); ++c)
+        marks.push_back(strip_.icon(c));
+    setCompletion(std::move(marks), completed);
 }
 
 void ItemScene::setCompletion(std::vector<engine::Node*> categoryMarks, engine::Node* completed) {
@@ -205,6 +229,7 @@ void ItemScene::onTouchesBegan(engine::Touch* touch) {
     if (!free) return;
     touchStartWorld_ = world;
     touchStart_ = local(world);
+    touchStarted(world);
     if (dragging) return;
     if (done_ && done_->isVisible() && layout::hit(done_, touchStart_)) pressDone();
 }

@@ -108,6 +108,8 @@ protected:
     virtual void itemTapped(int item) = 0;
     // The touch moved while the strip is not dragged (world coordinates).
     virtual void touchMovedOff(const engine::Vec2& world) {}
+    // A touch began while the input lock is free (its start just stored).
+    virtual void touchStarted(const engine::Vec2& world) {}
     // Any touch ended, before the handler looks at it; locked or not.
     virtual void touchEndedFirst() {}
     // The category changed (selection already cleared), before the squash.
@@ -120,6 +122,8 @@ protected:
     // --- building -------------------------------------------------------------
     // The background at a view position, scale L, with a 1.2 s input lock.
     engine::Sprite* addBackground(const std::string& file, const engine::Vec2& view);
+    // The same in another parent (a game layer), at a position in its space.
+    engine::Sprite* addBackground(engine::Node* parent, const std::string& file, const engine::Vec2& at);
     // The game layer at (`GameLayerPositionX`, `GameLayerPositionY`), scale L.
     engine::Node* addGameLayer();
     // The side panel parked at view position `view` + (1000, 0), scale L;
@@ -132,9 +136,17 @@ protected:
     engine::Sprite* addDoneButton(const engine::Vec2& at);
     // The black band below the bottom edge and the item popup.
     void addBandAndPopup();
+    // The side panel on the right with its lists (the makeup and nail
+    // scenes): "MAkeupSidePenal.png" parked off screen to the right of view
+    // position (545, 650), lists built at (1000, 50), parked at (900, 0) and
+    // shown at (15, 20), the frame "MAkeupSidePenalUp.png" over them.
+    void addRightPanel(const std::vector<int>& counts,
+                       const std::function<std::string(int category, int item)>& thumbnail);
     // The nodes whose tag 10 marks each category done, and the node whose
     // tag 10 marks the activity complete.
     void setCompletion(std::vector<engine::Node*> categoryMarks, engine::Node* completed);
+    // The same with the strip's icons as the marks.
+    void setCompletionByStrip(engine::Node* completed);
 
     // --- flow pieces -----------------------------------------------------------
     // Makes `category` current: selection cleared, categoryChanged(), "Tap

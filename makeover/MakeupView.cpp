@@ -57,16 +57,13 @@ void MakeupView::build() {
     addBackground("Makeup_Bg.png", {320, 568});
     buildGameLayer();
     buildStrip();
-    buildSidePanel();
+    addRightPanel(std::vector<int>(kCategories, kItems), &MakeupView::thumbFile);
     buildParticles();
     addDoneButton(layout::view(65, 960) + Vec2(LongdeviceScaleXDiff, 0));
     addBandAndPopup();
     strip_.slideIn(kPages);
 
-    std::vector<engine::Node*> marks;
-    for (int c = 1; c <= kCategories; ++c)
-        marks.push_back(strip_.icon(c));
-    setCompletion(std::move(marks), character_);
+    setCompletionByStrip(character_);
     current_ = 0;
 }
 
@@ -104,18 +101,6 @@ void MakeupView::buildStrip() {
         icons.push_back({assetName("MakeupDownPenalIcon_%d.png", c), kIcons[static_cast<std::size_t>(c - 1)],
                          (c - 1) / 2});
     strip_.build(this, icons, kPages, LongdeviceScaleYDiff / 1.5f);
-}
-
-void MakeupView::buildSidePanel() {
-    addSidePanel("MAkeupSidePenal.png", {545, 650});
-    makeover::ItemLists::Layout at;
-    at.heightCut = 40;
-    at.builtAt = {1000, 50};
-    at.parkedAt = {900, 0};
-    at.shownAt = {15, 20};
-    at.panelAt = layout::view(545, 650) + Vec2(LongdeviceScaleXDiff, 0);
-    lists_.build(sidePanel_, std::vector<int>(kCategories, kItems), &MakeupView::thumbFile, at, locked_);
-    finishSidePanel("MAkeupSidePenalUp.png");
 }
 
 void MakeupView::buildParticles() {

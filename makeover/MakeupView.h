@@ -53,7 +53,6 @@ private:
     void itemTapped(int item) override;
     void buildGameLayer();
     void buildStrip();
-    void buildSidePanel();
     void buildParticles();
     void applyItem(int category, int item);
 

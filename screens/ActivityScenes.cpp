@@ -3,6 +3,7 @@
 #include "hair/HairSpa.h"
 #include "hair/HairStyle.h"
 #include "makeover/MakeupView.h"
+#include "makeover/NailView.h"
 #include "screens/InterimActivity.h"
 
 #include "engine/scene/Director.h"
@@ -36,7 +37,7 @@ engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
         return InterimActivity::createScene(
             {"HairSelection", "HairSelectionScreen", "HairSelectionScreen", "", false, createHairStyleScene});
     case 4:
-        return interim("NailView");
+        return NailView::createScene();
     case 5:
         return MakeupView::createScene();
     case 6:

@@ -1,6 +1,6 @@
 // Plays an item scene (makeup, nails) through touches from any scene test:
 // every category in turn, its strip page swiped to, its icon tapped and the
-// first item of its list tapped, until the Done button shows.
+// first item of its list tapped (then `afterItem`), until the Done button shows.
 #pragma once
 
 #include "makeover/ItemScene.h"
@@ -19,6 +19,9 @@ struct Finger {
     std::function<void(const engine::Vec2&)> tap;
     std::function<void(const std::vector<engine::Vec2>&, double seconds, int steps)> drag;
     std::function<void(double seconds)> advance;
+    // Runs after the item of a category was tapped (nails: a stroke after
+    // the colour, which counts only once painted).
+    std::function<void(int category)> afterItem;
 };
 
 inline engine::Vec2 worldCentreOf(const engine::Node* node) {
@@ -46,6 +49,7 @@ inline void applyEveryCategory(ItemScene& scene, const Finger& finger) {
         finger.advance(3.0);
         finger.tap(worldCentreOf(scene.lists().thumbnail(c, 1)));
         finger.advance(0.8);
+        if (finger.afterItem) finger.afterItem(c);
     }
 }
 

@@ -29,7 +29,15 @@ protected:
             applyEveryCategory(*items, {[this](const engine::Vec2& at) { tap(at); },
                                         [this](const std::vector<engine::Vec2>& path, double seconds,
                                                int steps) { drag(path, seconds, steps); },
-                                        [this](double seconds) { advance(seconds); }});
+                                        [this](double seconds) { advance(seconds); },
+                                        [this, items](int category) {
+                                            // The nail colour counts once a nail is painted.
+                                            if (items->getName() != "NailView" || category != 2) return;
+                                            const engine::Node* game = items->gameLayer();
+                                            drag({game->convertToWorldSpace({200, 1000}),
+                                                  game->convertToWorldSpace({270, 1000})},
+                                                 0.3, 10);
+                                        }});
             ASSERT_TRUE(items->doneButton()->isVisible()) << sceneName();
             tapNode(items->doneButton());
             advance(2.5);
