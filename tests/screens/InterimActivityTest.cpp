@@ -40,7 +40,14 @@ TEST_F(InterimActivityTest, EveryActivityNumberHasItsScene) {
 }
 
 TEST_F(InterimActivityTest, ATapCompletesThroughThePanelAndNextLeadsOn) {
-    InterimActivity* nails = open(4, 4);
+    // Built directly: activity 4 has its own scene now.
+    EXPECT_TRUE(launch());
+    WhichLevel = 4;
+    LevelCount = 4;
+    show(InterimActivity::createScene(
+        {"NailView", "NailView", "NailViewStart", "NailViewEnd", true, nullptr}));
+    advance(2.0);
+    InterimActivity* nails = screen<InterimActivity>();
     ASSERT_NE(nails, nullptr);
     EXPECT_EQ(events("NailViewStart"), 1u);
     tapNode(nails->panel()->settingsToggle());
