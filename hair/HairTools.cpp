@@ -23,10 +23,43 @@ engine::ParticleSystem* addParticles(engine::Node* parent, const std::string& fi
     return static_cast<engine::ParticleSystem*>(layout::addParticles(parent, file, at, scale, z, running));
 }
 
+namespace {
+
+// The hop hint on a tool at rest. Picking a tool stops every action it runs,
+// often in the middle of a hop; stopped, the hint puts the tool back on the
+// spot it hops from, so the next hint starts there instead of from the
+// height the tool had reached (which would lift it a little more with every
+// pick).
+class Hop final : public engine::Action {
+public:
+    explicit Hop(engine::Vec2 rest)
+        : rest_(rest), inner_(engine::RepeatForever::create(engine::Sequence::create(
+                           engine::DelayTime::create(0.5f), engine::JumpTo::create(1.0f, rest, 10, 2)))) {}
+
+    void startWithTarget(engine::Node* target) override {
+        Action::startWithTarget(target);
+        inner_->startWithTarget(target);
+    }
+    void stop() override {
+        if (engine::Node* target = target_) {
+            inner_->stop();
+            target->setPosition(rest_);
+        }
+        Action::stop();
+    }
+    void step(double dt) override { inner_->step(dt); }
+    [[nodiscard]] bool isDone() const override { return false; }
+
+private:
+    engine::Vec2 rest_;
+    engine::RefPtr<engine::RepeatForever> inner_;
+};
+
+} // namespace
+
 void jumpAction(engine::Node* sprite) {
     if (!sprite) return;
-    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::DelayTime::create(0.5f), engine::JumpTo::create(1.0f, sprite->getPosition(), 10, 2))));
+    sprite->runAction(engine::makeRef<Hop>(sprite->getPosition()));
 }
 
 void playEffect(const std::string& file, bool loop) {

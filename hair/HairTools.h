@@ -38,7 +38,8 @@ engine::ParticleSystem* addParticles(engine::Node* parent, const std::string& fi
                                      float scale, int z, bool running);
 
 // --- hints ---------------------------------------------------------------
-// Forever: wait 0.5, then hop twice in place (height 10) in 1.0.
+// Forever: wait 0.5, then hop twice in place (height 10) in 1.0. Stopping
+// the hop (picking the tool) puts the sprite back on the spot it hopped from.
 void jumpAction(engine::Node* sprite);
 
 // --- sounds --------------------------------------------------------------

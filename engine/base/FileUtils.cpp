@@ -1,6 +1,7 @@
 #include "engine/base/FileUtils.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "engine/base/Trace.h"
@@ -33,7 +34,16 @@ void FileUtils::setFileSystem(std::shared_ptr<FileSystem> fs) {
 }
 
 std::string FileUtils::asFolder(std::string path) {
-    if (!path.empty() && path.back() != '/') path += '/';
+    if (path.empty()) return path;
+    // Resolved once against the current folder: a found file's path then
+    // names the same file whatever asks for it later, and is never looked up
+    // against the search folders a second time.
+    if (!isAbsolute(path)) {
+        std::error_code ec;
+        auto absolute = std::filesystem::absolute(path, ec);
+        if (!ec) path = absolute.lexically_normal().string();
+    }
+    if (path.back() != '/') path += '/';
     return path;
 }
 
@@ -86,6 +96,23 @@ std::optional<std::string> FileUtils::readWhole(std::string_view name) const {
     auto result = fs_->readFile(path, kMaxAssetBytes);
     if (result.status != FileSystem::ReadStatus::ok) return std::nullopt;
     return std::move(result.data);
+}
+
+std::vector<std::string> FileUtils::allPathsForFilename(std::string_view name) const {
+    std::vector<std::string> out;
+    if (name.empty()) return out;
+    if (isAbsolute(name)) {
+        if (fs_->isFile(std::string(name))) out.emplace_back(name);
+        return out;
+    }
+    for (const auto& folder : searchPaths_) {
+        std::string path = folder + std::string(name);
+        if (fs_->isFile(path)) out.push_back(std::move(path));
+    }
+    std::string path = writablePath_ + std::string(name);
+    if (fs_->isFile(path) && std::find(out.begin(), out.end(), path) == out.end())
+        out.push_back(std::move(path));
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(std::string_view name) const {

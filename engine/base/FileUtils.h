@@ -33,8 +33,9 @@ public:
     [[nodiscard]] FileSystem& fileSystem() { return *fs_; }
     void setFileSystem(std::shared_ptr<FileSystem> fs);
 
-    // Each path names a folder; a trailing '/' is added, empty entries and
-    // repeats are dropped (the first one stays).
+    // Each path names a folder; a relative one is made absolute against the
+    // current folder, a trailing '/' is added, empty entries and repeats are
+    // dropped (the first one stays).
     void setSearchPaths(std::vector<std::string> paths);
     // Adds a folder at the end, or in front of all others; an existing equal
     // entry moves to the new place.
@@ -42,16 +43,22 @@ public:
     [[nodiscard]] const std::vector<std::string>& searchPaths() const { return searchPaths_; }
 
     // Sets and creates the writable folder; false when it could not be
-    // created (the path is kept all the same). Stored with a trailing '/'.
+    // created (the path is kept all the same). Stored absolute, with a
+    // trailing '/'.
     bool setWritablePath(std::string path);
     // The writable folder with a trailing '/', or "" for the current folder.
     [[nodiscard]] const std::string& getWritablePath() const { return writablePath_; }
 
     // An absolute path when that file exists; a relative name in the first
     // search path that holds it, else in the writable folder; "" when none
-    // does. Folders are not files.
+    // does. Folders are not files. The answer is absolute (the folders are),
+    // so handing it back here finds the same file again.
     [[nodiscard]] std::string fullPathForFilename(std::string_view name) const;
     [[nodiscard]] bool isFileExist(std::string_view name) const;
+    // Every file the name could mean, best first: the hit of each search
+    // path in order, then the writable folder's. A loader that cannot use
+    // the first falls back to the next.
+    [[nodiscard]] std::vector<std::string> allPathsForFilename(std::string_view name) const;
     // The whole file, found as fullPathForFilename finds it; nullopt when it
     // is missing, unreadable or larger than kMaxAssetBytes.
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> getDataFromFile(std::string_view name) const;

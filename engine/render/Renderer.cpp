@@ -82,6 +82,13 @@ void Renderer::setView(const Size& worldSize, const Rect& viewportPixels) {
                viewportPixels.size.height > 0;
 }
 
+void Renderer::setOutput(const Size& framebufferPixels, const Rect& area) {
+    const bool use = framebufferPixels.width > 0 && framebufferPixels.height > 0 && area.size.width > 0 &&
+                     area.size.height > 0;
+    output_ = use ? framebufferPixels : Size();
+    outputArea_ = use ? area : Rect();
+}
+
 Renderer::Recording* Renderer::top() {
     return recordings_.empty() ? nullptr : recordings_.back().get();
 }
@@ -121,6 +128,14 @@ void Renderer::beginFrame(const Size& framebufferPixels) {
         pass.viewport = viewport_;
     } else {
         pass.world = pass.viewport = Rect(0, 0, framebufferPixels.width, framebufferPixels.height);
+    }
+    if (output_.width > 0 && framebufferPixels.width > 0 && framebufferPixels.height > 0) {
+        const float sx = outputArea_.size.width / framebufferPixels.width;
+        const float sy = outputArea_.size.height / framebufferPixels.height;
+        pass.viewport = Rect(outputArea_.origin.x + pass.viewport.origin.x * sx,
+                             outputArea_.origin.y + pass.viewport.origin.y * sy,
+                             pass.viewport.size.width * sx, pass.viewport.size.height * sy);
+        pass.pixels = framebuffer_ = output_;
     }
     recordings_.push_back(std::move(rec));
     frameOpen_ = true;

@@ -53,6 +53,12 @@ public:
     // one framebuffer pixel.
     void setView(const Size& worldSize, const Rect& viewportPixels);
     void setClearColor(const Color4F& color) { clearColor_ = color; }
+    // Frames keep their own pixel size for layout, but the framebuffer they
+    // are drawn into is `framebufferPixels`, and the frame fills `area` of it
+    // (a desktop window showing a phone-sized frame scaled down). An empty
+    // size goes back to drawing frames one to one. Screenshots then read the
+    // framebuffer at its own size.
+    void setOutput(const Size& framebufferPixels, const Rect& area);
 
     // Starts a frame of the given framebuffer size in pixels (cleared to the
     // clear colour).
@@ -115,6 +121,8 @@ private:
     Size viewWorld_;
     Rect viewport_;
     bool viewSet_ = false;
+    Size output_;
+    Rect outputArea_;
     bool frameOpen_ = false;
     Color4F clearColor_{0, 0, 0, 1};
 };

@@ -2,6 +2,8 @@
 
 #include "engine/base/FileUtils.h"
 
+#include <cstdlib>
+
 namespace engine {
 
 TextureCache& TextureCache::instance() {
@@ -42,24 +44,71 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
         return it->second;
     }
 
-    auto data = FileUtils::instance().getDataFromFile(path);
-    if (!data) {
-        reportMissing(file, "unreadable");
-        return nullptr;
+    // The first file of the name that decodes: a replacement that does not
+    // falls back to the copy behind it (the generated placeholder), once
+    // said so in the trace.
+    FileUtils& files = FileUtils::instance();
+    std::vector<std::string> candidates = files.allPathsForFilename(file);
+    if (candidates.empty() || candidates.front() != path) candidates.insert(candidates.begin(), path);
+    std::string firstError;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::string& at = candidates[i];
+        if (i > 0)
+            if (auto it = textures_.find(at); it != textures_.end()) {
+                warnFallback(file, candidates.front(), firstError, at);
+                pathByName_[file] = at;
+                return it->second;
+            }
+        std::string error;
+        RefPtr<Texture2D> texture;
+        std::optional<std::vector<std::uint8_t>> data = files.getDataFromFile(at);
+        if (!data) {
+            error = "unreadable";
+        } else {
+            auto image = decodeImage(*data, &error);
+            data.reset(); // the file's bytes are not needed once decoded
+            if (image && alreadyPremultiplied) image->premultiplied = true;
+            if (image) {
+                const int w = image->width, h = image->height;
+                texture = Texture2D::createWithImage(std::move(*image));
+                if (texture && i + 1 < candidates.size()) checkSize(file, at, w, h, candidates[i + 1]);
+            }
+            if (!texture && error.empty()) error = "empty picture";
+        }
+        if (!texture) {
+            if (i == 0) firstError = error;
+            continue;
+        }
+        if (i > 0) warnFallback(file, candidates.front(), firstError, at);
+        texture->setKey(at);
+        textures_.emplace(at, texture);
+        pathByName_[file] = at;
+        return texture;
     }
-    std::string error;
-    auto image = decodeImage(*data, &error);
-    data.reset(); // the file's bytes are not needed once decoded
-    if (image && alreadyPremultiplied) image->premultiplied = true;
-    RefPtr<Texture2D> texture = image ? Texture2D::createWithImage(std::move(*image)) : nullptr;
-    if (!texture) {
-        reportMissing(file, error.empty() ? "empty picture" : error);
-        return nullptr;
-    }
-    texture->setKey(path);
-    textures_.emplace(path, texture);
-    pathByName_[file] = path;
-    return texture;
+    reportMissing(file, firstError);
+    return nullptr;
+}
+
+void TextureCache::warnFallback(const std::string& file, const std::string& broken, const std::string& reason,
+                                const std::string& used) {
+    FileUtils::instance().noteWarning(file, "picture " + broken + " does not decode (" + reason +
+                                                "); showing " + used + " instead");
+}
+
+void TextureCache::checkSize(const std::string& file, const std::string& path, int width, int height,
+                             const std::string& placeholder) {
+    // The placeholder behind a replacement has the size the scenes are laid
+    // out for; a picture off by more than a rounding step draws larger or
+    // smaller than its place.
+    auto bytes = FileUtils::instance().getDataFromFile(placeholder);
+    auto expected = bytes ? pngSize(*bytes) : std::nullopt;
+    if (!expected) return;
+    const auto [ew, eh] = *expected;
+    if (std::abs(ew - width) <= 1 && std::abs(eh - height) <= 1) return;
+    FileUtils::instance().noteWarning(file, "picture " + path + " is " + std::to_string(width) + "x" +
+                                                std::to_string(height) + " pixels where the game expects " +
+                                                std::to_string(ew) + "x" + std::to_string(eh) +
+                                                " (the size of " + placeholder + "); drawn at its own size");
 }
 
 RefPtr<Texture2D> TextureCache::addImage(Image image, const std::string& key) {

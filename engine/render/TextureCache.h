@@ -4,8 +4,12 @@
 // is looked up on disk once while its texture stays cached; changing the
 // search paths later does not move it to another file.
 //
-// A file that is missing or does not decode answers null and is noted in the
-// trace as "asset.missing" once per name.
+// A file that does not decode gives way to the next file of the same name
+// down the search paths (a studio's broken replacement to the generated
+// placeholder), noted once as "asset.warning"; so is a replacement whose
+// pixel size differs from the file it replaces by more than one pixel. A
+// name no file of which decodes answers null and is noted in the trace as
+// "asset.missing" once per name.
 #pragma once
 
 #include "engine/base/Ref.h"
@@ -48,6 +52,10 @@ public:
 private:
     TextureCache() = default;
     [[nodiscard]] std::string keyFor(const std::string& fileOrKey) const;
+    static void warnFallback(const std::string& file, const std::string& broken, const std::string& reason,
+                             const std::string& used);
+    static void checkSize(const std::string& file, const std::string& path, int width, int height,
+                          const std::string& placeholder);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     // The full path each picture name resolved to; an entry counts only while

@@ -12,7 +12,9 @@ std::optional<Image> decodeImage(std::span<const std::uint8_t> data, std::string
     if (starts("\x89PNG", 4)) return decodePng(data, error);
     if (starts("II*\0", 4) || starts("MM\0*", 4)) return decodeTiff(data, error);
     if (error) {
-        if (starts("\xff\xd8\xff", 3))
+        if (data.empty())
+            *error = "empty file";
+        else if (starts("\xff\xd8\xff", 3))
             *error = "JPEG pictures are not supported; convert to PNG";
         else if (starts("GIF8", 4))
             *error = "GIF pictures are not supported; convert to PNG";
@@ -20,6 +22,20 @@ std::optional<Image> decodeImage(std::span<const std::uint8_t> data, std::string
             *error = "unknown picture format";
     }
     return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> data) {
+    // Signature, then the IHDR chunk: length, type, width, height (big endian).
+    if (data.size() < 24 || std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) != 0 ||
+        std::memcmp(data.data() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+               (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) return std::nullopt;
+    return std::pair{static_cast<int>(w), static_cast<int>(h)};
 }
 
 void premultiplyAlpha(Image& image) {

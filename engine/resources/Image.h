@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -48,6 +49,9 @@ inline constexpr int kMaxPictureSide = 4096;
 // Any picture the engine reads (PNG, TIFF), chosen by its magic bytes.
 [[nodiscard]] std::optional<Image> decodeImage(std::span<const std::uint8_t> data,
                                                std::string* error = nullptr);
+// The pixel size a PNG's header states, without decoding it; nullopt when
+// the bytes do not start like a PNG.
+[[nodiscard]] std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> data);
 // RGBA PNG with alpha; a premultiplied image is un-premultiplied first.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
                                                                  std::string* error = nullptr);

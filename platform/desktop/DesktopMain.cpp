@@ -11,6 +11,7 @@
 #include "platform/desktop/SdlAudioEngine.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/headless/RunnerFolders.h"
+#include "platform/headless/RunnerNotices.h"
 #include "platform/headless/TraceFileSink.h"
 #include "screens/ScreenFlow.h"
 
@@ -26,7 +27,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -46,18 +49,47 @@ bool haveDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// How long a notice about the saves stays on screen.
+constexpr double kNoticeSeconds = 8;
+
+// Window pixels per game pixel that keep a window of the game's size on the
+// display's usable area (its title bar included), at most 1.
+double fitZoom(int width, int height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
+    constexpr int kTitleBar = 48;
+    const double room = std::max(usable.h - kTitleBar, usable.h / 2);
+    return std::min({1.0, usable.w / static_cast<double>(width), room / height});
+}
+
 // Everything the window's run sets up, torn down in reverse order.
 class Session {
 public:
-    Session(const headless::CommandLine& line, SdlWindow& window) : line_(line), window_(window) {}
+    Session(const headless::CommandLine& line, SdlWindow& window, int gameWidth, int gameHeight)
+        : line_(line), window_(window), game_{gameWidth, gameHeight, gameWidth, gameHeight} {}
     ~Session();
     int run();
 
 private:
     bool start();
+    // Where the game's frame sits in the window's framebuffer: as large as
+    // fits, centred, its aspect kept.
+    [[nodiscard]] engine::Rect frameArea() const;
+    void placeFrame();
+    // A resize by the player: the window takes the game's aspect again.
+    void keepAspect();
+    // Mouse positions in window coordinates to the game's frame pixels.
+    void toGamePixels(SDL_Event& e) const;
 
     const headless::CommandLine& line_;
     SdlWindow& window_;
+    // The game's frame: its pixels, as the game lays out for them, whatever
+    // size the window shows them at.
+    WindowSizes game_;
+    std::unique_ptr<headless::RunnerNotices> notices_;
+    std::string notice_;
+    double noticeUntil_ = -1;
+    double elapsed_ = 0;
     // Fixed frames, clock and seed, and no sound: a screenshot capture or a
     // replay.
     bool reproducible_ = false;
@@ -99,6 +131,11 @@ bool Session::start() {
         std::cerr << "salon: " << why << "\n";
         return false;
     }
+    notices_ = std::make_unique<headless::RunnerNotices>(std::cerr);
+    notices_->onStoreNotice([this](const std::string& text) {
+        notice_ = text;
+        noticeUntil_ = elapsed_ + kNoticeSeconds;
+    });
 
     if (reproducible_) {
         auto clock = engine::FixedClock::atLocal({2026, 12, 22, 12, 0, 0});
@@ -118,17 +155,16 @@ bool Session::start() {
     }
 
     engine::Director& director = engine::Director::instance();
-    engine::Size pixels = window_.drawableSize();
-    director.setFrameSize(pixels);
+    director.setFrameSize({static_cast<float>(game_.pixelWidth), static_cast<float>(game_.pixelHeight)});
     auto renderer = engine::Renderer::createGles2(&why);
     if (!renderer) {
         std::cerr << "salon: the window's OpenGL ES context cannot draw: " << why << "\n";
         return false;
     }
     director.setRenderer(std::move(renderer));
+    placeFrame();
 
-    sim_ =
-        std::make_unique<DesktopSimulation>(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+    sim_ = std::make_unique<DesktopSimulation>(game_.pixelWidth, game_.pixelHeight);
     input_ = std::make_unique<DesktopInput>(*sim_, &std::cout);
     Outside::setHost(sim_->host());
     Outside::setAds(sim_->sdk());
@@ -154,6 +190,52 @@ bool Session::start() {
     return true;
 }
 
+engine::Rect Session::frameArea() const {
+    const engine::Size d = window_.drawableSize();
+    const float s = std::min(d.width / static_cast<float>(game_.pixelWidth),
+                             d.height / static_cast<float>(game_.pixelHeight));
+    const float w = game_.pixelWidth * s, h = game_.pixelHeight * s;
+    return {(d.width - w) / 2, (d.height - h) / 2, w, h};
+}
+
+void Session::placeFrame() {
+    const engine::Size d = window_.drawableSize();
+    engine::Renderer& renderer = engine::Director::instance().renderer();
+    if (static_cast<int>(d.width) == game_.pixelWidth && static_cast<int>(d.height) == game_.pixelHeight)
+        renderer.setOutput({}, {});
+    else
+        renderer.setOutput(d, frameArea());
+}
+
+void Session::keepAspect() {
+    const WindowSizes now = window_.sizes();
+    if (now.width <= 0 || now.height <= 0) return;
+    const int height =
+        static_cast<int>(std::lround(static_cast<double>(now.width) * game_.pixelHeight / game_.pixelWidth));
+    if (std::abs(height - now.height) > 1) window_.setSize(now.width, height);
+}
+
+void Session::toGamePixels(SDL_Event& e) const {
+    int* x = nullptr;
+    int* y = nullptr;
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+        x = &e.button.x;
+        y = &e.button.y;
+    } else if (e.type == SDL_MOUSEMOTION) {
+        x = &e.motion.x;
+        y = &e.motion.y;
+    } else {
+        return;
+    }
+    const WindowSizes w = window_.sizes();
+    const engine::Vec2 drawable = DesktopInput::toPixels(*x, *y, w);
+    const engine::Rect area = frameArea();
+    if (area.size.width <= 0 || area.size.height <= 0) return;
+    // The area is centred, so its top edge lies as far down as its bottom edge lies up.
+    *x = static_cast<int>(std::lround((drawable.x - area.origin.x) * game_.pixelWidth / area.size.width));
+    *y = static_cast<int>(std::lround((drawable.y - area.origin.y) * game_.pixelHeight / area.size.height));
+}
+
 int Session::run() {
     if (!start()) return badReplay_ ? 2 : 3;
     engine::Director& director = engine::Director::instance();
@@ -164,8 +246,14 @@ int Session::run() {
     while (!input_->quitRequested()) {
         if (replay_) replay_->pushDue(static_cast<int>(frames + 1), window_.id());
         SDL_Event e;
-        while (SDL_PollEvent(&e))
-            input_->handle(e, window_.sizes());
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                keepAspect();
+                placeFrame();
+            }
+            toGamePixels(e);
+            input_->handle(e, game_);
+        }
         if (sim_->quitRequested()) director.end();
 
         std::uint64_t now = SDL_GetPerformanceCounter();
@@ -173,14 +261,18 @@ int Session::run() {
             reproducible_ ? kFrame : std::clamp(static_cast<double>(now - last) / ticks, 0.0, kLongestFrame);
         last = now;
         elapsed += dt;
+        elapsed_ = elapsed;
         ++frames;
         if (fixedClock_)
             fixedClock_->setMilliseconds(startMs_ +
                                          std::llround(static_cast<double>(frames) * 1000 * kFrame));
         sim_->update(elapsed);
         std::vector<OverlayItem> items = sim_->overlays();
+        const engine::Size px = director.getFrameSize();
+        if (elapsed < noticeUntil_)
+            items.push_back(
+                {engine::Rect(0, px.height * 0.86f, px.width, px.height * 0.1f), {90, 30, 30, 230}, notice_});
         if (input_->inBackground()) {
-            engine::Size px = window_.drawableSize();
             items.push_back({engine::Rect(0, 0, px.width, px.height),
                              {20, 20, 30, 255},
                              "The app is in the background\n(B brings it back)"});
@@ -231,13 +323,27 @@ std::optional<int> DesktopMain::run(const headless::CommandLine& line, std::stri
         whyNot = std::string("SDL cannot start the display: ") + SDL_GetError();
         return std::nullopt;
     }
+    // SDL's offscreen and dummy drivers open windows nobody can see.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        whyNot = std::string("SDL has no visible display (its video driver is ") +
+                 (driver ? driver : "none") + ")";
+        return std::nullopt;
+    }
     int width = line.size ? line.size->first : kDefaultWidth;
     int height = line.size ? line.size->second : kDefaultHeight;
+    const double zoom = line.zoom ? *line.zoom : fitZoom(width, height);
+    const int windowWidth = std::max(1, static_cast<int>(std::floor(width * zoom)));
+    const int windowHeight = std::max(1, static_cast<int>(std::floor(height * zoom)));
+    if (!line.zoom && zoom < 1)
+        std::cout << "salon: the display is smaller than " << width << "x" << height
+                  << "; the window shows it at " << windowWidth << "x" << windowHeight
+                  << " (--zoom sets the scale)\n";
     std::optional<int> code;
     {
-        std::unique_ptr<SdlWindow> window = SdlWindow::open("salon", width, height, &whyNot);
+        std::unique_ptr<SdlWindow> window = SdlWindow::open("salon", windowWidth, windowHeight, &whyNot);
         if (window) {
-            Session session(line, *window);
+            Session session(line, *window, width, height);
             code = session.run();
         }
     }

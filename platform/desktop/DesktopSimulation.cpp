@@ -130,11 +130,13 @@ std::vector<DesktopSimulation::Strip> DesktopSimulation::strips() const {
     int slot = 0;
     if (sdk_->bannerVisible())
         out.push_back({topStrip(slot++), kBannerFill, "Pellora banner ad", StripKind::PELLORA});
-    if (admobShown_ && admobReported_)
-        out.push_back({topStrip(slot++), kAdmobFill, "AdMob banner (click: banner tap)", StripKind::ADMOB});
+    // The host has one banner view: the AppLovin banner stands in AdMob's
+    // place while it is shown, as on a phone, rather than below it.
     if (appLovinShown_)
         out.push_back(
             {topStrip(slot++), kAppLovinFill, "AppLovin banner (click: banner tap)", StripKind::APPLOVIN});
+    else if (admobShown_ && admobReported_)
+        out.push_back({topStrip(slot++), kAdmobFill, "AdMob banner (click: banner tap)", StripKind::ADMOB});
     if (const auto& icon = sdk_->iconAd())
         out.push_back({engine::Rect(static_cast<float>(icon->left), static_cast<float>(icon->top),
                                     static_cast<float>(icon->width), static_cast<float>(icon->height)),

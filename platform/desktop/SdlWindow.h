@@ -1,6 +1,7 @@
 // The desktop window: SDL2 with an OpenGL ES 2.0 context (RGBA8, 24-bit
 // depth, 8-bit stencil, no multisampling, double-buffered, vsync when the
-// driver offers it), current on the calling thread while it lives.
+// driver offers it), current on the calling thread while it lives. The
+// player may resize it.
 #pragma once
 
 #include "engine/base/Geometry.h"
@@ -33,6 +34,8 @@ public:
     // SDL's id of the window, which its events carry.
     [[nodiscard]] std::uint32_t id() const;
     [[nodiscard]] bool vsync() const { return vsync_; }
+    // Resizes the window (in window coordinates).
+    void setSize(int width, int height);
     void swap();
 
 private:

@@ -1,6 +1,8 @@
 // `salon`: the desktop window, or with --headless the script runner.
 #include "platform/headless/CommandLine.h"
 #include "platform/headless/HeadlessMain.h"
+#include "platform/headless/RunnerFolders.h"
+#include "salon/Version.h"
 
 #ifdef SALON_HAVE_DESKTOP
 #include "platform/desktop/DesktopMain.h"
@@ -31,6 +33,16 @@ int main(int argc, char** argv) {
     if (line.help) {
         std::cout << CommandLine::usage();
         return 0;
+    }
+    if (line.version) {
+        std::cout << "salon " << SALON_VERSION;
+        if (*SALON_GIT_COMMIT) std::cout << " (commit " << SALON_GIT_COMMIT << ")";
+        std::cout << "\n";
+        return 0;
+    }
+    if (auto bad = salon::headless::RunnerFolders::checkAssets(line.assets)) {
+        std::cerr << "salon: " << *bad << "\n";
+        return 2;
     }
     if (line.headless) return HeadlessMain::run(line, std::cout, std::cerr);
 #ifdef SALON_HAVE_DESKTOP

@@ -42,6 +42,8 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
             c.headless = true;
         else if (a == "--help" || a == "-h")
             c.help = true;
+        else if (a == "--version")
+            c.version = true;
         else if (a == "--script" || a == "--trace" || a == "--shots" || a == "--data" || a == "--assets" ||
                  a == "--replay") {
             std::string& into = a == "--script"   ? c.script
@@ -55,6 +57,15 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
             std::string v;
             if (!value(v) || !(c.size = windowSize(v)))
                 return fail("--size needs WIDTHxHEIGHT in pixels, e.g. 540x960");
+        } else if (a == "--zoom") {
+            std::string v;
+            double z = 0;
+            if (value(v)) {
+                auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), z);
+                if (ec != std::errc{} || end != v.data() + v.size()) z = 0;
+            }
+            if (!(z >= 0.1 && z <= 4)) return fail("--zoom needs a factor from 0.1 to 4, e.g. 0.5");
+            c.zoom = z;
         } else if (a == "--screenshot-after") {
             std::string frames, file;
             if (!value(frames) || !value(file)) return fail("--screenshot-after needs FRAMES FILE");
@@ -65,25 +76,28 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
             return fail("unknown argument '" + a + "'");
         }
     }
-    if (c.help) return out;
+    if (c.help || c.version) return out;
     if (c.headless && c.script.empty()) return fail("--headless needs --script FILE");
     if (!c.headless && !c.script.empty()) return fail("--script needs --headless");
-    if (c.headless && (c.size || c.screenshotAfter || !c.replay.empty()))
-        return fail("--size, --screenshot-after and --replay are for the desktop window; a script sets its "
-                    "own window and input");
+    if (c.headless && (c.size || c.zoom || c.screenshotAfter || !c.replay.empty()))
+        return fail("--size, --zoom, --screenshot-after and --replay are for the desktop window; a script "
+                    "sets its own window and input");
     return out;
 }
 
 std::string CommandLine::usage() {
     return "usage:\n"
-           "  salon [--size WxH] [--data DIR] [--assets DIR] [--trace FILE] [--screenshot-after FRAMES "
-           "FILE] [--replay FILE]\n"
+           "  salon [--size WxH] [--zoom Z] [--data DIR] [--assets DIR] [--trace FILE] [--screenshot-after "
+           "FRAMES FILE] [--replay FILE]\n"
            "      opens the game in a desktop window (540x960 unless --size says otherwise)\n"
            "  salon --headless --script FILE [--trace FILE] [--shots DIR] [--data DIR] [--assets DIR]\n"
            "      plays a script with no window, writing a JSON-lines trace and screenshots\n"
            "\n"
            "  --data DIR    the writable folder (default $XDG_DATA_HOME/salon, ~/.local/share/salon)\n"
            "  --assets DIR  a folder of assets searched before the generated set\n"
+           "  --zoom Z      window pixels per game pixel (default: 1, or less so the window fits the "
+           "display)\n"
+           "  --version     prints the version and exits\n"
            "  --replay FILE timed mouse and key events played into the window, one a line:\n"
            "                FRAME down|move|up|click X Y, FRAME key escape|backspace|back|b|n|y, FRAME quit\n"
            "exit codes: 0 done, 1 an 'expect' failed, 2 bad arguments or script line, 3 run-time failure\n";

@@ -1,10 +1,13 @@
 #include "platform/headless/HeadlessMain.h"
 
 #include "platform/headless/RunnerFolders.h"
+#include "platform/headless/RunnerNotices.h"
 #include "platform/headless/ScriptParser.h"
 #include "platform/headless/ScriptRunner.h"
 #include "platform/headless/TraceFileSink.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -13,6 +16,11 @@
 namespace salon::headless {
 
 int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(line.script, ec)) {
+        err << "salon: the script " << line.script << " is a folder, not a file\n";
+        return ScriptRunner::kBadScript;
+    }
     std::ifstream in(line.script, std::ios::binary);
     if (!in) {
         err << "salon: cannot read the script " << line.script << "\n";
@@ -23,6 +31,14 @@ int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& 
     ParsedScript parsed = ScriptParser::parse(text.str());
     if (!parsed.ok()) {
         err << line.script << ":" << parsed.error->line << ": " << parsed.error->message << "\n";
+        return ScriptRunner::kBadScript;
+    }
+    if (parsed.script.lines.empty()) {
+        err << "salon: the script " << line.script << " has no commands\n";
+        return ScriptRunner::kBadScript;
+    }
+    if (auto bad = RunnerFolders::checkAssets(line.assets)) {
+        err << "salon: " << *bad << "\n";
         return ScriptRunner::kBadScript;
     }
 
@@ -40,6 +56,7 @@ int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& 
 
     int code;
     {
+        RunnerNotices notices(err);
         ScriptRunner::Options options;
         options.scriptName = line.script;
         options.shotsDir = line.shots.empty() ? "." : line.shots;
@@ -51,6 +68,7 @@ int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& 
 
 int HeadlessMain::runDemo(const CommandLine& line, const std::string& reason, std::ostream& out,
                           std::ostream& err) {
+    std::error_code ec;
     CommandLine demo = line;
     demo.headless = true;
     demo.size.reset();
@@ -60,8 +78,17 @@ int HeadlessMain::runDemo(const CommandLine& line, const std::string& reason, st
     std::string data = RunnerFolders::dataFolder(line.data);
     if (demo.trace.empty()) demo.trace = data + "/demo-trace.jsonl";
     if (demo.shots.empty()) demo.shots = data + "/demo-shots";
+    // The demo plays a first launch in a fresh folder of its own: the
+    // player's saved settings are neither read nor changed.
+    std::string scratch = (std::filesystem::temp_directory_path(ec) / "salon-demo-XXXXXX").string();
+    if (ec || !mkdtemp(scratch.data())) {
+        err << "salon: cannot make a folder for the demo's settings under " << scratch << "\n";
+        return ScriptRunner::kRuntimeFailure;
+    }
+    demo.data = scratch;
     out << "salon: " << reason << "; playing the headless demo script " << demo.script << "\n";
     int code = run(demo, out, err);
+    std::filesystem::remove_all(scratch, ec);
     out << "salon: demo finished (exit " << code << "); screenshots in " << demo.shots << ", trace in "
         << demo.trace << "\n";
     return code;

@@ -6,17 +6,46 @@
 #include <filesystem>
 #include <vector>
 
-#ifndef SALON_ASSET_DIR
-#define SALON_ASSET_DIR ""
-#endif
-#ifndef SALON_DEMO_SCRIPT_INSTALLED
-#define SALON_DEMO_SCRIPT_INSTALLED ""
-#endif
-#ifndef SALON_DEMO_SCRIPT_SOURCE
-#define SALON_DEMO_SCRIPT_SOURCE ""
+// The data folder relative to the executable's folder once installed
+// ("../share/salon" for the usual bin/ and share/ layout).
+#ifndef SALON_INSTALLED_DATA_RELATIVE
+#define SALON_INSTALLED_DATA_RELATIVE "../share/salon"
 #endif
 
 namespace salon::headless {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first of the candidates below the executable's folder that `is` accepts.
+template <typename Test> std::string besideExecutable(std::initializer_list<const char*> relative, Test is) {
+    const std::string exe = RunnerFolders::executableFolder();
+    if (exe.empty()) return {};
+    std::error_code ec;
+    for (const char* r : relative) {
+        fs::path p = (fs::path(exe) / r).lexically_normal();
+        if (is(p, ec)) return p.string();
+    }
+    return {};
+}
+
+bool isFolder(const fs::path& p, std::error_code& ec) {
+    return fs::is_directory(p, ec);
+}
+
+bool isFile(const fs::path& p, std::error_code& ec) {
+    return fs::is_regular_file(p, ec);
+}
+
+} // namespace
+
+std::string RunnerFolders::executableFolder() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) return {};
+    return self.parent_path().string();
+}
 
 std::string RunnerFolders::dataFolder(const std::string& data) {
     if (!data.empty()) return data;
@@ -27,18 +56,25 @@ std::string RunnerFolders::dataFolder(const std::string& data) {
 }
 
 std::string RunnerFolders::generatedAssets() {
-    return SALON_ASSET_DIR;
+    return besideExecutable({SALON_INSTALLED_DATA_RELATIVE "/assets", "assets", "../assets"}, isFolder);
+}
+
+std::optional<std::string> RunnerFolders::checkAssets(const std::string& assets) {
+    if (assets.empty()) return std::nullopt;
+    std::error_code ec;
+    if (fs::is_directory(assets, ec)) return std::nullopt;
+    return "--assets " + assets + (fs::exists(assets, ec) ? " is not a folder" : " does not exist");
 }
 
 bool RunnerFolders::install(const std::string& data, const std::string& assets, std::string* error) {
     engine::FileUtils& files = engine::FileUtils::instance();
     std::vector<std::string> paths;
     if (!assets.empty()) paths.push_back(assets);
-    if (!generatedAssets().empty()) paths.push_back(generatedAssets());
+    if (std::string generated = generatedAssets(); !generated.empty()) paths.push_back(generated);
     files.setSearchPaths(std::move(paths));
     std::error_code ec;
-    std::filesystem::create_directories(data, ec);
-    if (!files.setWritablePath(data) || !std::filesystem::is_directory(data, ec)) {
+    fs::create_directories(data, ec);
+    if (!files.setWritablePath(data) || !fs::is_directory(data, ec)) {
         if (error) *error = "cannot create the writable folder " + data;
         return false;
     }
@@ -46,10 +82,8 @@ bool RunnerFolders::install(const std::string& data, const std::string& assets, 
 }
 
 std::string RunnerFolders::demoScript() {
-    std::error_code ec;
-    for (const char* path : {SALON_DEMO_SCRIPT_INSTALLED, SALON_DEMO_SCRIPT_SOURCE})
-        if (*path && std::filesystem::is_regular_file(path, ec)) return path;
-    return SALON_DEMO_SCRIPT_SOURCE;
+    return besideExecutable({SALON_INSTALLED_DATA_RELATIVE "/demo.salon", "demo.salon", "../demo.salon"},
+                            isFile);
 }
 
 } // namespace salon::headless

@@ -152,5 +152,34 @@ TEST_F(HairSpaSceneTest, TwoLiceUnderOneTapBothDieAndTheCombReturnsOnce) {
     EXPECT_EQ(spa().tool(7)->getTag(), 0) << "the second comb is enabled";
 }
 
+TEST_F(HairSpaSceneTest, AToolPickedAtTheTopOfItsHopSixTimesRestsAtItsSlot) {
+    playTo(2);
+    ASSERT_FALSE(HasFatalFailure());
+    engine::Sprite* shampoo = spa().tool(3);
+    // Its slot: where it stands between hops, before any pick.
+    engine::Vec2 rest = shampoo->getPosition();
+    for (int frame = 0; frame < 90; ++frame, step())
+        if (shampoo->getPositionY() < rest.y) rest = shampoo->getPosition();
+    for (int pick = 0; pick < 6; ++pick) {
+        waitUnlocked();
+        ASSERT_TRUE(waitFor([&] { return shampoo->getPositionY() - rest.y > 9; }, 3)) << "hop " << pick;
+        touchDown(world(shampoo));
+        ASSERT_EQ(spa().selectedTool(), 3);
+        touchUp(world(shampoo));
+        advance(0.6);
+    }
+    // Over two whole hops the tool comes down to its slot and never rises
+    // more than one hop above it.
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 180; ++frame) {
+        step();
+        lowest = std::min(lowest, shampoo->getPositionY());
+        highest = std::max(highest, shampoo->getPositionY());
+    }
+    EXPECT_NEAR(lowest, rest.y, 0.01f);
+    EXPECT_LE(highest, rest.y + 10.01f);
+    EXPECT_FLOAT_EQ(shampoo->getPositionX(), rest.x);
+}
+
 } // namespace
 } // namespace salon::test

@@ -54,6 +54,135 @@ TEST_F(TextureCacheTest, MissingOrBrokenPicturesAnswerNullAndAreNotedOncePerName
     EXPECT_EQ(cache.size(), 0u);
 }
 
+// A studio's folder in front of the generated set, as the runners search them.
+class StudioArtTest : public RenderFilesTest {
+protected:
+    void SetUp() override {
+        RenderFilesTest::SetUp();
+        studio_ = root_ + "/studio";
+        std::filesystem::create_directories(studio_);
+        FileUtils::instance().setSearchPaths({studio_, assets_});
+    }
+    void writeStudio(const std::string& name, const Image& image) {
+        auto png = encodePng(image);
+        ASSERT_TRUE(png);
+        writeStudioBytes(name, std::string(png->begin(), png->end()));
+    }
+    void writeStudioBytes(const std::string& name, const std::string& bytes) {
+        std::ofstream(studio_ + "/" + name, std::ios::binary) << bytes;
+    }
+    [[nodiscard]] std::vector<std::string> warnings() const {
+        std::vector<std::string> out;
+        for (const auto& r : sink_.records)
+            if (r.kind == "asset.warning") out.push_back(r.get("text"));
+        return out;
+    }
+    std::string studio_;
+};
+
+TEST_F(StudioArtTest, RelativeFoldersAreResolvedOnceSoReplacementsAndReadBackPhotosLoad) {
+    // Folders named relative to the current folder, as on a command line.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root_);
+    FileUtils& files = FileUtils::instance();
+    files.setSearchPaths({"studio", "./assets/"});
+    files.setWritablePath("writable");
+    std::filesystem::current_path(before); // later lookups must not depend on it
+    EXPECT_EQ(files.searchPaths(), (std::vector<std::string>{studio_ + "/", assets_ + "/"}));
+    EXPECT_EQ(files.getWritablePath(), writable_ + "/");
+
+    writeAsset("MainBG.png", solidImage(4, 4, {0, 0, 255, 255}));
+    writeStudio("MainBG.png", solidImage(4, 4, {255, 0, 0, 255}));
+    std::filesystem::create_directories(writable_);
+    {
+        auto png = encodePng(solidImage(2, 2, {0, 255, 0, 255}));
+        std::ofstream(writable_ + "/HairPhoto.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    TextureCache& cache = TextureCache::instance();
+    RefPtr<Texture2D> art = cache.addImage("MainBG.png");
+    ASSERT_TRUE(art);
+    EXPECT_TRUE(colourNear(pixelAt(*art->image(), 2, 2), {255, 0, 0, 255})) << "the studio's picture";
+    RefPtr<Texture2D> photo = cache.addImage("HairPhoto.png");
+    ASSERT_TRUE(photo);
+    EXPECT_TRUE(colourNear(pixelAt(*photo->image(), 1, 1), {0, 255, 0, 255}));
+    EXPECT_EQ(countTrace("asset.missing"), 0u);
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(StudioArtTest, AReplacementThatDoesNotDecodeShowsThePlaceholderAndIsWarnedAboutOnce) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    auto png = encodePng(solidImage(6, 6, {255, 0, 0, 255}));
+    const std::string whole(png->begin(), png->end());
+    const Case cases[] = {
+        {"truncated", whole.substr(0, whole.size() / 2), "truncated"},
+        {"zero bytes", "", "empty file"},
+        {"not a picture", "<html>not found</html>", "unknown picture format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink_.records.clear();
+        FileUtils::destroyInstance(); // forgets what was said
+        FileUtils::instance().setSearchPaths({studio_, assets_});
+        TextureCache::instance().removeAllTextures();
+        writeAsset("Tool.png", solidImage(6, 6, {0, 0, 255, 255}));
+        writeStudioBytes("Tool.png", c.bytes);
+        for (int round = 0; round < 2; ++round) {
+            RefPtr<Texture2D> t = TextureCache::instance().addImage("Tool.png");
+            ASSERT_TRUE(t) << "the placeholder stands in";
+            EXPECT_TRUE(colourNear(pixelAt(*t->image(), 3, 3), {0, 0, 255, 255}));
+            TextureCache::instance().removeAllTextures(); // loaded afresh: still said once
+        }
+        auto said = warnings();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(studio_ + "/Tool.png does not decode"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("showing " + assets_ + "/Tool.png instead"), std::string::npos) << said[0];
+        EXPECT_EQ(countTrace("asset.missing"), 0u);
+    }
+    // With no good copy behind it, the name is missing as before.
+    writeStudioBytes("Only.png", "");
+    EXPECT_FALSE(TextureCache::instance().addImage("Only.png"));
+    EXPECT_EQ(countTrace("asset.missing", "file", "Only.png"), 1u);
+}
+
+TEST_F(StudioArtTest, AReplacementOfAnotherSizeIsDrawnButWarnedAboutOnceWithTheExpectedSize) {
+    struct Case {
+        int width, height;
+        bool warned;
+    };
+    const Case cases[] = {
+        {40, 30, false},                 // the placeholder's size
+        {41, 29, false},                 // a rounding step off
+        {42, 30, true},  {80, 60, true}, // twice as large (art for a denser screen)
+        {20, 15, true},
+    };
+    writeAsset("Badge.png", solidImage(40, 30, {0, 0, 255, 255}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        sink_.records.clear();
+        FileUtils::destroyInstance(); // forgets what was said
+        FileUtils::instance().setSearchPaths({studio_, assets_});
+        TextureCache::instance().removeAllTextures();
+        writeStudio("Badge.png", solidImage(c.width, c.height, {255, 0, 0, 255}));
+        for (int round = 0; round < 2; ++round) {
+            RefPtr<Texture2D> t = TextureCache::instance().addImage("Badge.png");
+            ASSERT_TRUE(t);
+            EXPECT_EQ(t->getPixelsWide(), c.width) << "drawn as delivered";
+            TextureCache::instance().removeAllTextures();
+        }
+        auto said = warnings();
+        ASSERT_EQ(said.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(said[0].find("where the game expects 40x30"), std::string::npos) << said[0];
+        }
+    }
+}
+
 TEST_F(TextureCacheTest, RemoveUnusedKeepsWhatSpritesHoldAndEverythingIsFreedAtTheEnd) {
     writeAsset("held.png", solidImage(2, 2, {255, 255, 255, 255}));
     writeAsset("loose.png", solidImage(2, 2, {255, 255, 255, 255}));

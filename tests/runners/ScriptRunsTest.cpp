@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "salon/Version.h"
 
 namespace salon::headless::test {
 namespace {
@@ -221,16 +229,122 @@ TEST(ScriptRuns, BadArgumentsAndMissingScriptsExitWithTwo) {
     TempFolder dir;
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
-    for (const Case& c : {Case{{"--headless"}, "--headless needs --script FILE"},
-                          Case{{"--headless", "--script", dir / "none.salon"}, "cannot read the script"},
-                          Case{{"--frobnicate"}, "unknown argument '--frobnicate'"},
-                          Case{{"--size", "540by960"}, "--size needs WIDTHxHEIGHT"}}) {
-        RunResult r = runSalon(c.args);
-        EXPECT_EQ(r.exitCode, 2) << c.args[0];
+    writeText(dir / "empty.salon", "# nothing but a comment\n\n");
+    writeText(dir / "ok.salon", "launch\n");
+    writeText(dir / "a-file", "x");
+    const std::string ok = dir / "ok.salon";
+    for (const Case& c : {
+             Case{{"--headless"}, "--headless needs --script FILE"},
+             Case{{"--headless", "--script", dir / "none.salon"}, "cannot read the script"},
+             Case{{"--headless", "--script", dir.path()}, "is a folder, not a file"},
+             Case{{"--headless", "--script", dir / "empty.salon"}, "has no commands"},
+             Case{{"--headless", "--script", ok, "--assets", dir / "no-such-art"}, "does not exist"},
+             Case{{"--headless", "--script", ok, "--assets", dir / "a-file"}, "is not a folder"},
+             Case{{"--assets", dir / "no-such-art"}, "--assets " + dir / "no-such-art" + " does not exist"},
+             Case{{"--frobnicate"}, "unknown argument '--frobnicate'"},
+             Case{{"--size", "540by960"}, "--size needs WIDTHxHEIGHT"},
+             Case{{"--zoom", "0"}, "--zoom needs a factor"},
+             Case{{"--headless", "--script", ok, "--zoom", "0.5"}, "are for the desktop window"},
+         }) {
+        RunResult r = runSalon(c.args, {"-DISPLAY", "-WAYLAND_DISPLAY"});
+        EXPECT_EQ(r.exitCode, 2) << c.args.back();
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+TEST(ScriptRuns, VersionPrintsTheProjectVersion) {
+    RunResult r = runSalon({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.starts_with("salon " SALON_VERSION)) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+// A picture of one colour at a file-system path.
+void writePng(const std::string& path, int width, int height, std::array<std::uint8_t, 4> c) {
+    engine::Image img;
+    img.width = width;
+    img.height = height;
+    img.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+        std::copy(c.begin(), c.end(), img.pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    auto png = engine::encodePng(img);
+    ASSERT_TRUE(png.has_value());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+std::vector<std::string> linesWith(const std::string& text, std::string_view what) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(what) != std::string::npos) out.push_back(line);
+    return out;
+}
+
+TEST(ScriptRuns, AStudioFolderNamedRelativelyReplacesPicturesAndBrokenOnesFallBackWithOneWarningEach) {
+    TempFolder dir;
+    const std::string generated = std::string(SALON_BINARY_DIR) + "/assets/";
+    auto placeholder = readPng(generated + "bg_quorvel.png");
+    ASSERT_TRUE(placeholder.has_value());
+    std::filesystem::create_directories(dir / "art");
+    // The start-up screen's background in magenta, at the placeholder's size.
+    writePng(dir / "art/bg_quorvel.png", placeholder->width, placeholder->height, {255, 0, 255, 255});
+    // Its title cut short, and its bar's back part not a picture at all.
+    std::ifstream title(generated + "title_quorvel.png", std::ios::binary);
+    std::string titleBytes((std::istreambuf_iterator<char>(title)), std::istreambuf_iterator<char>());
+    writeText(dir / "art/title_quorvel.png", titleBytes.substr(0, titleBytes.size() / 3));
+    writeText(dir / "art/progress_bar_back_part_quorvel.png", "<html>404</html>");
+    writeText(dir / "shot.salon", "window 540 960\nlaunch\nwait 0.5\nscreenshot loading.png\n");
+
+    // Every folder named relative to the folder salon runs in.
+    RunResult r = runSalon({"--headless", "--script", "shot.salon", "--assets", "art", "--data", "data",
+                            "--shots", "shots", "--trace", "trace.jsonl"},
+                           {}, {"env", "-C", dir.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shot = readPng(dir / "shots/loading.png");
+    ASSERT_TRUE(shot.has_value());
+    int magenta = 0, samples = 0;
+    for (int y = 20; y < shot->height; y += 40)
+        for (int x = 10; x < shot->width; x += 40, ++samples) {
+            const std::uint8_t* p = shot->row(y) + x * 4;
+            magenta += p[0] > 200 && p[1] < 60 && p[2] > 200;
+        }
+    EXPECT_GT(magenta, samples / 3) << "the studio's background shows";
+
+    EXPECT_EQ(linesWith(r.err, "salon: ").size(), 2u) << r.err;
+    EXPECT_EQ(linesWith(r.err, "art/title_quorvel.png does not decode").size(), 1u) << r.err;
+    EXPECT_EQ(linesWith(r.err, "art/progress_bar_back_part_quorvel.png does not decode").size(), 1u) << r.err;
+    auto trace = readTrace(dir / "trace.jsonl");
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_EQ(traceOf(*trace, "asset.warning").size(), 2u);
+    EXPECT_TRUE(traceOf(*trace, "asset.missing").empty()) << "the placeholders stood in";
+}
+
+TEST(ScriptRuns, AReadOnlyDataFolderIsSaidOnceAndTheGameGoesOn) {
+    TempFolder dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all &
+                                                 ~std::filesystem::perms::group_write &
+                                                 ~std::filesystem::perms::others_write);
+    std::filesystem::create_directories(dir / "data");
+    writeText(dir / "s.salon",
+              "window 540 960\nsdk interstitial after 4\nlaunch\nwait 12\nexpect scene MainScreen\n");
+    std::filesystem::permissions(
+        dir / "data", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // The superuser writes anywhere: run as nobody then.
+    std::vector<std::string> launcher;
+    if (geteuid() == 0) launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    RunResult r = runSalon({"--headless", "--script", dir / "s.salon", "--data", dir / "data"}, {}, launcher);
+    std::filesystem::permissions(dir / "data", std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto said = linesWith(r.err, "salon: ");
+    ASSERT_EQ(said.size(), 1u) << r.err;
+    EXPECT_NE(said[0].find("settings file " + dir / "data/UserDefault.xml"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("kept in memory"), std::string::npos) << said[0];
 }
 
 TEST(ScriptRuns, ScreenshotsAreReadBackPngsOfTheWindowSize) {
@@ -262,30 +376,93 @@ TEST(ScriptRuns, WithoutADisplayTheDesktopPlaysTheDemoAndSaysWhereItsOutputWent)
     EXPECT_EQ(scenes.back().get("name"), "LevelScreen");
 }
 
-TEST(ScriptRuns, DesktopCaptureMatchesTheHeadlessScreenshotOfTheSameMoment) {
-#ifndef SALON_TEST_DESKTOP
-    GTEST_SKIP() << "salon was built without the desktop window";
-#endif
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TempFolder dir;
-    RunResult window =
-        runSalon({"--size", "270x480", "--screenshot-after", "45", dir / "window.png", "--data", dir / "d1"},
-                 {}, {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
-    ASSERT_EQ(window.exitCode, 0) << window.out << window.err;
-    std::string script = dir / "same.salon";
-    writeText(script, "window 270 480\nlaunch\nwait 0.75\nscreenshot headless.png\n");
-    ScriptRun headless = runScript(script, dir, dir / "d2");
-    ASSERT_EQ(headless.result.exitCode, 0) << headless.result.err;
+// The desktop window of a size in pixels captured after 45 frames under an
+// X server of 1280 x 1024 pixels, and a headless screenshot of the same
+// moment (0.75 s) at that size.
+struct Capture {
+    RunResult window;
+    std::optional<engine::Image> inWindow, headless;
+};
 
-    auto a = readPng(dir / "window.png"), b = readPng(dir / "shots/headless.png");
-    ASSERT_TRUE(a.has_value());
-    ASSERT_TRUE(b.has_value());
+bool canCaptureWindows() {
+#ifndef SALON_TEST_DESKTOP
+    return false;
+#endif
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+Capture captureBoth(const TempFolder& dir, int width, int height) {
+    Capture out;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    out.window =
+        runSalon({"--size", size, "--screenshot-after", "45", dir / "window.png", "--data", dir / "d1"}, {},
+                 {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
+    EXPECT_EQ(out.window.exitCode, 0) << out.window.out << out.window.err;
+    std::string script = dir / "same.salon";
+    writeText(script, "window " + std::to_string(width) + " " + std::to_string(height) +
+                          "\nlaunch\nwait 0.75\nscreenshot headless.png\n");
+    ScriptRun headless = runScript(script, dir, dir / "d2");
+    EXPECT_EQ(headless.result.exitCode, 0) << headless.result.err;
+    out.inWindow = readPng(dir / "window.png");
+    out.headless = readPng(dir / "shots/headless.png");
+    return out;
+}
+
+TEST(ScriptRuns, DesktopCaptureMatchesTheHeadlessScreenshotOfTheSameMoment) {
+    if (!canCaptureWindows()) GTEST_SKIP() << "needs the desktop window and xvfb-run";
+    TempFolder dir;
+    Capture both = captureBoth(dir, 270, 480);
+    auto &a = both.inWindow, &b = both.headless;
+    ASSERT_TRUE(a && b);
     ASSERT_EQ(a->width, b->width);
     ASSERT_EQ(a->height, b->height);
     int worst = 0;
     for (std::size_t i = 0; i < a->pixels.size(); ++i)
         if (i % 4 != 3) worst = std::max(worst, std::abs(a->pixels[i] - b->pixels[i]));
     EXPECT_LE(worst, 8);
+}
+
+// A channel of the picture at a point between pixel centres (bilinear).
+double sample(const engine::Image& img, double x, double y, int channel) {
+    x = std::clamp(x, 0.0, img.width - 1.0);
+    y = std::clamp(y, 0.0, img.height - 1.0);
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int x1 = std::min(x0 + 1, img.width - 1), y1 = std::min(y0 + 1, img.height - 1);
+    const double fx = x - x0, fy = y - y0;
+    auto at = [&](int px, int py) { return static_cast<double>(img.row(py)[px * 4 + channel]); };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
+           (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+}
+
+TEST(ScriptRuns, APhoneSizeLargerThanTheDisplayOpensAWindowThatFitsAndShowsTheSamePicture) {
+    if (!canCaptureWindows()) GTEST_SKIP() << "needs the desktop window and xvfb-run";
+    TempFolder dir;
+    Capture both = captureBoth(dir, 1080, 2340);
+    auto &a = both.inWindow, &b = both.headless;
+    ASSERT_TRUE(a && b);
+    // The window's framebuffer: on the 1280 x 1024 screen, with the game's aspect.
+    EXPECT_LE(a->width, 1280);
+    EXPECT_LE(a->height, 1024 - 40) << "room for a title bar";
+    EXPECT_GT(a->height, 1024 / 2);
+    EXPECT_NEAR(static_cast<double>(a->height) / a->width, 2340.0 / 1080.0, 0.01);
+    EXPECT_NE(both.window.out.find("the window shows it at " + std::to_string(a->width) + "x" +
+                                   std::to_string(a->height)),
+              std::string::npos)
+        << both.window.out;
+    ASSERT_EQ(b->width, 1080);
+    ASSERT_EQ(b->height, 2340);
+    // The window's picture scaled up to the game's pixels.
+    double total = 0;
+    const double sx = static_cast<double>(a->width) / b->width,
+                 sy = static_cast<double>(a->height) / b->height;
+    for (int y = 0; y < b->height; ++y)
+        for (int x = 0; x < b->width; ++x)
+            for (int c = 0; c < 3; ++c)
+                total += std::abs(sample(*a, (x + 0.5) * sx - 0.5, (y + 0.5) * sy - 0.5, c) -
+                                  b->row(y)[x * 4 + c]);
+    const double mean = total / (3.0 * b->width * b->height);
+    EXPECT_LE(mean, 3.0) << "mean absolute difference per channel";
+    RecordProperty("mean_difference", std::to_string(mean));
 }
 
 } // namespace

@@ -58,12 +58,16 @@ TEST_F(FileUtilsTest, FindsNamesInSearchOrderThenInTheWritableFolder) {
 }
 
 TEST_F(FileUtilsTest, SearchPathsAreNormalised) {
-    files_.setSearchPaths({"a", "b/", "", "a/", "c"});
-    EXPECT_EQ(files_.searchPaths(), (std::vector<std::string>{"a/", "b/", "c/"}));
+    // Relative folders are made absolute once, against the current folder.
+    const std::string here = fs::current_path().string();
+    files_.setSearchPaths({"a", "b/", "", "a/", "./c", "/abs/d"});
+    EXPECT_EQ(files_.searchPaths(),
+              (std::vector<std::string>{here + "/a/", here + "/b/", here + "/c/", "/abs/d/"}));
     files_.addSearchPath("c", true);
     files_.addSearchPath("a/");
     files_.addSearchPath("");
-    EXPECT_EQ(files_.searchPaths(), (std::vector<std::string>{"c/", "b/", "a/"}));
+    EXPECT_EQ(files_.searchPaths(),
+              (std::vector<std::string>{here + "/c/", here + "/b/", "/abs/d/", here + "/a/"}));
 }
 
 TEST_F(FileUtilsTest, WritableFolderIsCreated) {

@@ -92,6 +92,18 @@ TEST_F(DesktopSimulationTest, TheHostReportsItsBannerAndABannerTapOpensTheAdvert
     EXPECT_NE(overlays[0].caption.find("AppLovin"), std::string::npos);
     EXPECT_TRUE(sim_->click({10, 10}));
     EXPECT_EQ(natives().back(), "applovinBannerClick");
+
+    // AdMob's banner shown again while AppLovin's stands: the host has one
+    // banner view, so still one strip, AppLovin's.
+    sim_->host()->callVoid("showBannerAd", "()V", {});
+    sim_->update(9.0);
+    overlays = sim_->overlays();
+    ASSERT_EQ(overlays.size(), 1u);
+    EXPECT_NE(overlays[0].caption.find("AppLovin"), std::string::npos);
+    sim_->host()->callVoid("hideBannerAppLovin", "()V", {});
+    overlays = sim_->overlays();
+    ASSERT_EQ(overlays.size(), 1u);
+    EXPECT_NE(overlays[0].caption.find("AdMob"), std::string::npos);
 }
 
 TEST_F(DesktopSimulationTest, AnInterstitialMutesTheGameCoversItAndReportsItsClose) {
