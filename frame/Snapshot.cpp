@@ -66,7 +66,8 @@ private:
 std::optional<engine::Image> drawPicture(const Snapshot& shot, std::string* why) {
     const int width = static_cast<int>(std::lround(shot.size.width));
     const int height = static_cast<int>(std::lround(shot.size.height));
-    auto target = engine::RenderTexture::create(width, height);
+    // Clipping nodes in the photographed layers need a stencil.
+    auto target = engine::RenderTexture::create(width, height, engine::PixelFormat::RGBA8888, true);
     if (!target) {
         *why = "no render target of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return std::nullopt;

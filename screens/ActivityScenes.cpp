@@ -4,6 +4,7 @@
 #include "hair/HairStyle.h"
 #include "makeover/MakeupView.h"
 #include "makeover/NailView.h"
+#include "makeover/PhotoShootView.h"
 #include "screens/InterimActivity.h"
 
 #include "engine/scene/Director.h"
@@ -43,8 +44,7 @@ engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
     case 6:
         return interim("Dressup");
     case 7:
-        return InterimActivity::createScene(
-            {"PhotoShootView", "PhotoShootView", "PhotoShootViewStart", "", true, nullptr});
+        return PhotoShootView::createScene();
     default:
         return nullptr;
     }

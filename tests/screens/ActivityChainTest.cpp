@@ -6,6 +6,7 @@
 #include "screens/ScreenFlow.h"
 #include "tests/hair/HairStylePlay.h"
 #include "tests/makeover/ItemScenePlay.h"
+#include "tests/makeover/PhotoShootPlay.h"
 #include "tests/screens/ScreenTest.h"
 
 #include "frame/SettingPanel.h"
@@ -87,7 +88,16 @@ TEST_F(ActivityChainTest, EveryActivityLeadsToTheNextThroughTheLoadingScreen) {
             step();
             ASSERT_EQ(sceneName(), "HairStyle");
         }
-        finish(level == 7);
+        if (level == 7) {
+            auto* shoot = screen<PhotoShootView>();
+            ASSERT_NE(shoot, nullptr);
+            PhotoShootPlay{[this](const engine::Vec2& at) { tap(at); }, [this](double s) { advance(s); }}.all(
+                *shoot);
+            tapNode(shoot->panel()->doneButton());
+            advance(1.0);
+            break;
+        }
+        finish(false);
         if (level < 7) {
             EXPECT_NE(screen<Loding_Screen>(), nullptr);
             EXPECT_EQ(LevelCount, level + 1);

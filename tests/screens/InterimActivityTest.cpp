@@ -80,15 +80,5 @@ TEST_F(InterimActivityTest, TheHairstyleChoiceOpensTheStylingStage) {
     EXPECT_EQ(ExitName, "HairStyleExit");
 }
 
-TEST_F(InterimActivityTest, ThePhotoShootEndsAtTheGirlSelection) {
-    InterimActivity* shoot = open(7, 7);
-    tap({320, 300});
-    advance(2.0);
-    tapNode(shoot->panel()->doneButton());
-    advance(1.5);
-    EXPECT_NE(screen<GirlSelection>(), nullptr);
-    EXPECT_EQ(LevelCount, 1);
-}
-
 } // namespace
 } // namespace salon::test

@@ -206,11 +206,35 @@ void photoShoot(AssetCatalog& cat) {
             }
         });
     }
+    // Each light is drawn so that its hint point (where the hand taps) lies on
+    // the lamp and its beam starts at the lamp's lens.
+    struct Lamp {
+        int w, h;
+        Point body, lens, mount; // own pixels; the arm runs from the body to the mount
+        double radius;
+    };
+    static const Lamp lamps[5] = {{},
+                                  {400, 330, {85, 90}, {45, 55}, {400, 330}, 72},
+                                  {446, 388, {370, 240}, {412, 258}, {0, 0}, 72},
+                                  {240, 420, {80, 340}, {36, 384}, {170, 0}, 78},
+                                  {200, 200, {100, 100}, {100, 100}, {100, 100}, 92}};
     for (int i = 1; i <= 4; ++i) {
-        cat.picture(fmt("PhotoSootFox_%d.png", i), 160, 160, [](P& p) {
-            p.roundRect(80, 80, 120, 100, 20);
-            p.fillOutlined(palette::plum.lighter(0.2), 4, palette::black);
-            p.circle(80, 80, 36);
+        const Lamp lamp = lamps[i];
+        cat.picture(fmt("PhotoSootFox_%d.png", i), lamp.w, lamp.h, [lamp, i](P& p) {
+            if (i == 4) {
+                // A round softbox on the stand beside it.
+                p.roundRect(100, 100, 188, 188, 40);
+                p.fillOutlined(palette::plum.lighter(0.2), 5, palette::black);
+                p.circle(100, 100, 70);
+                p.fillOutlined(palette::white.withAlpha(0.85), 3, palette::silver);
+                return;
+            }
+            cairo_move_to(p.cr(), lamp.body.x, lamp.body.y);
+            cairo_line_to(p.cr(), lamp.mount.x, lamp.mount.y);
+            p.stroke(palette::plum.darker(0.3), 16);
+            p.circle(lamp.body.x, lamp.body.y, lamp.radius);
+            p.fillOutlined(palette::plum.lighter(0.2), 5, palette::black);
+            p.circle(lamp.lens.x, lamp.lens.y, 34);
             p.fillOutlined(palette::lemon, 4, palette::white);
         });
         // Beams: a translucent cone from the anchor corner across the picture.
