@@ -4,7 +4,9 @@
 #   ./salon.sh play [ARGS...]   build the game and open the desktop window
 #                               (with no display: run the headless demo script)
 #   ./salon.sh test             build everything and run every test
-#   ./salon.sh deps             install (as root) or list the Debian packages needed
+#   ./salon.sh deps [play]      install (as root) or list the Debian packages
+#                               needed for everything, or only for playing
+#   ./salon.sh packages [play]  print those package names, one a line
 #
 # Environment: SALON_BUILD_DIR (default ./build), SALON_CMAKE_ARGS (extra
 # arguments for cmake, e.g. "-DSALON_WERROR=ON"), SALON_JOBS (build jobs).
@@ -14,18 +16,25 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD_DIR="${SALON_BUILD_DIR:-$ROOT/build}"
 JOBS="${SALON_JOBS:-$(nproc)}"
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
+# What building and playing the game needs: compiler, CMake, the libraries
+# the engine, the window and the asset generator link, the GL driver and the
+# fallback font.
+PLAY_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
   libpng-dev zlib1g-dev libtiff-dev libfreetype-dev fonts-dejavu-core
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libsdl2-dev libmpg123-dev libmp3lame-dev libcairo2-dev libstb-dev
-  libpugixml-dev
-  libdeflate-dev libspng-dev
+  libsdl2-dev libmpg123-dev libmp3lame-dev libcairo2-dev
+  libpugixml-dev libdeflate-dev
+)
+# What only the tests, benchmarks, fuzz targets and CI need on top.
+TEST_PACKAGES=(
+  git
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libspng-dev
   openjdk-17-jdk-headless
   clang clang-format libclang-rt-14-dev
   xvfb xauth
 )
+PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 missing_packages() {
   local missing=()
@@ -38,6 +47,7 @@ missing_packages() {
 }
 
 deps() {
+  [ "${1:-}" = play ] && PACKAGES=("${PLAY_PACKAGES[@]}")
   local missing
   missing="$(missing_packages)"
   [ -z "$missing" ] && return 0
@@ -68,21 +78,33 @@ cmd="${1:-}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
   deps)
-    deps
+    deps "${1:-}"
+    ;;
+  packages)
+    if [ "${1:-}" = play ]; then printf '%s\n' "${PLAY_PACKAGES[@]}"; else printf '%s\n' "${PACKAGES[@]}"; fi
     ;;
   play)
-    deps
+    deps play
+    # Without the test packages, configure only what playing builds.
+    PACKAGES=("${TEST_PACKAGES[@]}")
+    if [ -n "$(missing_packages)" ]; then
+      SALON_CMAKE_ARGS="-DSALON_TESTS=OFF -DSALON_BENCH=OFF ${SALON_CMAKE_ARGS:-}"
+    fi
     build --target salon
     exec "$BUILD_DIR/salon" "$@"
     ;;
   test)
     deps
+    SALON_CMAKE_ARGS="-DSALON_TESTS=ON ${SALON_CMAKE_ARGS:-}"
     build
     export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
     ;;
+  -h | --help | help)
+    sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+    ;;
   *)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac

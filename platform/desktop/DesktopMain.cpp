@@ -151,7 +151,7 @@ bool Session::start() {
         if (auto audio = SdlAudioEngine::create(&why))
             engine::AudioEngine::setInstance(std::move(audio));
         else
-            std::cerr << "salon: no sound (" << why << ")\n";
+            std::cerr << "salon: no sound device (" << why << "); playing without sound\n";
     }
 
     engine::Director& director = engine::Director::instance();

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace salon::desktop {
 
 class SdlAudioEngine::Lock {
@@ -21,7 +24,34 @@ private:
     unsigned device_;
 };
 
+namespace {
+
+// Sound libraries print their probing to stderr (ALSA lists every card it
+// cannot find); while SDL looks for a device that noise goes nowhere, and the
+// caller says in one line what came of it.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+} // namespace
+
 std::unique_ptr<SdlAudioEngine> SdlAudioEngine::create(std::string* error) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;

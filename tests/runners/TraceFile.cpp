@@ -171,13 +171,18 @@ std::optional<std::vector<engine::TraceRecord>> readTrace(const std::string& pat
 
 RunResult runSalon(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const std::vector<std::string>& launcher) {
+    return runProgram(std::string(SALON_BINARY_DIR) + "/salon", args, env, launcher);
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env, const std::vector<std::string>& launcher) {
     TempFolder capture;
     std::string cmd = "env";
     for (const auto& e : env)
         cmd += e.starts_with("-") ? " -u " + quoted(e.substr(1)) : " " + quoted(e);
     for (const auto& l : launcher)
         cmd += " " + quoted(l);
-    cmd += " " + quoted(std::string(SALON_BINARY_DIR) + "/salon");
+    cmd += " " + quoted(program);
     for (const auto& a : args)
         cmd += " " + quoted(a);
     cmd += " >" + quoted(capture / "out") + " 2>" + quoted(capture / "err") + " </dev/null";

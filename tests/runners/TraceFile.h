@@ -29,6 +29,9 @@ struct RunResult {
 // capturing its output.
 RunResult runSalon(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                    const std::vector<std::string>& launcher = {});
+// The same for any program.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {});
 
 // A fresh empty folder under the temporary directory, removed with the object.
 class TempFolder {
