@@ -72,10 +72,15 @@ bool FileUtils::setWritablePath(std::string path) {
     return writablePath_.empty() || fs_->makeFolders(writablePath_.substr(0, writablePath_.size() - 1));
 }
 
+void FileUtils::settle(const std::string& path) const {
+    if (writer_ && writer_->pending(path)) writer_->waitFor(path);
+}
+
 std::string FileUtils::fullPathForFilename(std::string_view name) const {
     if (name.empty()) return {};
     if (isAbsolute(name)) {
         std::string path(name);
+        settle(path);
         return fs_->isFile(path) ? path : std::string();
     }
     for (const auto& folder : searchPaths_) {
@@ -83,6 +88,7 @@ std::string FileUtils::fullPathForFilename(std::string_view name) const {
         if (fs_->isFile(path)) return path;
     }
     std::string path = writablePath_ + std::string(name);
+    settle(path);
     return fs_->isFile(path) ? path : std::string();
 }
 
@@ -139,6 +145,43 @@ bool FileUtils::writeFile(std::string_view name, std::string_view data) {
 
 bool FileUtils::writeFile(std::string_view name, std::span<const std::uint8_t> data) {
     return writeFile(name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+BackgroundWriter& FileUtils::backgroundWriter() {
+    if (!writer_) writer_ = std::make_unique<BackgroundWriter>();
+    return *writer_;
+}
+
+bool FileUtils::writeFileInBackground(std::string_view name, BackgroundWriter::Produce produce) {
+    if (name.empty() || !produce) return false;
+    std::string path = writablePathFor(name);
+    Trace::line("file.write").str("path", traceName(path));
+    reported_.push_back(backgroundWriter().write(std::move(path), fs_, std::move(produce)));
+    return true;
+}
+
+void FileUtils::reportFinishedWrites() {
+    for (auto it = reported_.begin(); it != reported_.end();) {
+        const auto& ticket = **it;
+        if (!ticket.done()) {
+            ++it;
+            continue;
+        }
+        if (!ticket.succeeded()) {
+            const std::string name = traceName(ticket.path()), why = ticket.error();
+            std::cerr << "cannot write " << name << ": " << why << "; the earlier file is kept\n";
+            Trace::line("file.error")
+                .str("path", name)
+                .str("reason", why)
+                .str("fallback", "earlier file kept");
+        }
+        it = reported_.erase(it);
+    }
+}
+
+void FileUtils::finishWrites() {
+    if (writer_) writer_->waitForAll();
+    reportFinishedWrites();
 }
 
 std::string FileUtils::traceName(std::string_view path) const {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/BackgroundWriter.h"
 #include "engine/store/FileSystem.h"
 
 namespace engine {
@@ -31,6 +32,7 @@ public:
     static void destroyInstance();
 
     [[nodiscard]] FileSystem& fileSystem() { return *fs_; }
+    [[nodiscard]] const std::shared_ptr<FileSystem>& fileSystemShared() const { return fs_; }
     void setFileSystem(std::shared_ptr<FileSystem> fs);
 
     // Each path names a folder; a relative one is made absolute against the
@@ -68,6 +70,23 @@ public:
     // folder. Traces "file.write" (path) when done.
     bool writeFile(std::string_view name, std::span<const std::uint8_t> data);
     bool writeFile(std::string_view name, std::string_view data);
+    // Replaces a file atomically on the writer thread: `produce` makes its
+    // bytes there (an encoded picture). Traces "file.write" (path) now; a
+    // write that fails later keeps the earlier file and is reported by
+    // reportFinishedWrites(). Until it is done, every lookup of that file
+    // here (fullPathForFilename, isFileExist, getDataFromFile, ...) waits for
+    // it, so a reader always gets the new file. False for an empty name.
+    bool writeFileInBackground(std::string_view name, BackgroundWriter::Produce produce);
+    // Traces "file.error" (path, reason, fallback) and says on stderr, once
+    // each, the background writes that failed since the last call. The
+    // director calls it every frame.
+    void reportFinishedWrites();
+    // Blocks until every background write is done, then reports them.
+    void finishWrites();
+    // The writer thread, for files outside the game's own (a runner's
+    // screenshots): created on first use, finished with this instance.
+    [[nodiscard]] BackgroundWriter& backgroundWriter();
+
     // Where writeFile puts a name.
     [[nodiscard]] std::string writablePathFor(std::string_view name) const;
     // A path as the trace shows it: relative to the writable folder when it
@@ -88,12 +107,18 @@ private:
     [[nodiscard]] static bool isAbsolute(std::string_view name) { return !name.empty() && name[0] == '/'; }
     [[nodiscard]] static std::string asFolder(std::string path);
     [[nodiscard]] std::optional<std::string> readWhole(std::string_view name) const;
+    // Waits for a background write of `path`, if one is under way.
+    void settle(const std::string& path) const;
 
     std::shared_ptr<FileSystem> fs_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     std::set<std::string, std::less<>> missingNoted_;
     std::set<std::string, std::less<>> warningNoted_;
+    // Declared last: its destructor finishes the writes while the rest of
+    // this instance still stands.
+    std::unique_ptr<BackgroundWriter> writer_;
+    std::vector<std::shared_ptr<BackgroundWriter::Ticket>> reported_; // writes whose failure is traced
 };
 
 } // namespace engine

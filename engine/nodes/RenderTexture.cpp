@@ -78,18 +78,23 @@ std::optional<Image> RenderTexture::newImage() {
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA) {
-    auto image = newImage();
+    if (fileName.empty()) return false;
+    if (drawing_) end();
+    // The pixels are read now, on this thread; encoding and writing happen
+    // on the writer thread.
+    auto image = renderer().readRenderTarget(*texture_);
     if (!image) return false;
-    if (!isRGBA)
-        for (std::size_t i = 3; i < image->pixels.size(); i += 4)
-            image->pixels[i] = 255;
-    auto png = encodePng(*image);
-    if (!png) return false;
     FileUtils& files = FileUtils::instance();
-    if (!files.writeFile(fileName, std::span<const std::uint8_t>(*png))) return false;
     // A texture loaded from the earlier file would show the old picture.
     TextureCache::instance().removeTextureForKey(files.writablePathFor(fileName));
-    return true;
+    return files.writeFileInBackground(fileName,
+                                       [picture = std::move(*image), isRGBA](std::string* error) mutable {
+                                           unpremultiplyAlpha(picture);
+                                           if (!isRGBA)
+                                               for (std::size_t i = 3; i < picture.pixels.size(); i += 4)
+                                                   picture.pixels[i] = 255;
+                                           return encodePng(picture, error);
+                                       });
 }
 
 } // namespace engine

@@ -44,7 +44,11 @@ public:
 
     // Writes the picture as PNG with alpha into the writable folder, replacing
     // an earlier file in one step (a reader never sees half a file). isRGBA
-    // false writes it opaque. False when it could not be read or written.
+    // false writes it opaque. The pixels are taken now; encoding and writing
+    // run on FileUtils' writer thread, and a load of the file through the
+    // engine waits for them. False when the pixels could not be read; a
+    // write that fails later keeps the earlier file and is reported in the
+    // trace as "file.error".
     bool saveToFile(const std::string& fileName, bool isRGBA = true);
     // The pixels, top row first, straight alpha.
     [[nodiscard]] std::optional<Image> newImage();

@@ -308,3 +308,16 @@ bool Renderer::saveFramebufferPng(const std::string& path) {
 }
 
 } // namespace engine
+
+namespace engine {
+
+std::shared_ptr<BackgroundWriter::Ticket> Renderer::saveFramebufferPngInBackground(const std::string& path) {
+    auto image = readFramebuffer();
+    if (!image) return nullptr;
+    FileUtils& files = FileUtils::instance();
+    return files.backgroundWriter().write(
+        path, files.fileSystemShared(),
+        [picture = std::move(*image)](std::string* error) { return encodePng(picture, error); });
+}
+
+} // namespace engine

@@ -12,6 +12,7 @@
 // (nodes hold them; nothing is drawn while the scene changes).
 #pragma once
 
+#include "engine/base/BackgroundWriter.h"
 #include "engine/base/Geometry.h"
 #include "engine/render/RenderBackend.h"
 
@@ -100,6 +101,11 @@ public:
     // A screenshot of the last frame as PNG at a file-system path, replacing
     // an earlier file atomically. A runner's artefact: not in the trace.
     bool saveFramebufferPng(const std::string& path);
+    // The same, with encoding and writing on FileUtils' writer thread: the
+    // pixels are read now. Null when they could not be read; else the ticket
+    // to wait on for the outcome.
+    [[nodiscard]] std::shared_ptr<BackgroundWriter::Ticket>
+    saveFramebufferPngInBackground(const std::string& path);
 
     [[nodiscard]] RenderBackend& backend() { return *backend_; }
 

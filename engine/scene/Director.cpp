@@ -1,6 +1,7 @@
 #include "engine/scene/Director.h"
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Trace.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
@@ -113,6 +114,8 @@ void Director::pause() {
     if (paused_) return;
     paused_ = true;
     traceDirector("pause");
+    // The app may be stopped in the background: pictures being saved land now.
+    FileUtils::instance().finishWrites();
 }
 
 void Director::resume() {
@@ -158,6 +161,7 @@ void Director::stepFrame(double dt) {
     totalTime_ += dt;
     ++totalFrames_;
     Trace::setTime(totalTime_);
+    FileUtils::instance().reportFinishedWrites();
 
     dispatcher_->dispatchQueued();
     if (!paused_) {

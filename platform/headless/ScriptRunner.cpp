@@ -9,6 +9,7 @@
 #include "engine/app/Application.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Clock.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/EglContext.h"
@@ -48,6 +49,14 @@ std::ostream& ScriptRunner::fault(int lineNumber) {
 }
 
 int ScriptRunner::run(const Script& script) {
+    const int code = play(script);
+    // Every screenshot is on disk before the run reports its end.
+    const int shots = checkShots(true);
+    engine::FileUtils::instance().finishWrites();
+    return code != kDone ? code : shots;
+}
+
+int ScriptRunner::play(const Script& script) {
     for (const ScriptLine& line : script.lines) {
         if (stopped_) break;
         int code = execute(line);
@@ -269,12 +278,32 @@ int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
     std::filesystem::create_directories(folder, ec);
     std::string path = (folder / s.file).string();
     engine::Director::instance().drawFrame();
-    if (!engine::Director::instance().renderer().saveFramebufferPng(path)) {
+    // Encoded and written on the writer thread while the script goes on.
+    auto ticket = engine::Director::instance().renderer().saveFramebufferPngInBackground(path);
+    if (!ticket) {
         fault(lineNumber) << "cannot save the screenshot " << path << "\n";
         return kRuntimeFailure;
     }
+    shots_.push_back({lineNumber, std::move(ticket)});
     out_ << "screenshot " << path << "\n";
-    return kDone;
+    return checkShots(false);
+}
+
+int ScriptRunner::checkShots(bool all) {
+    int code = kDone;
+    for (auto it = shots_.begin(); it != shots_.end();) {
+        if (!all && !it->ticket->done()) {
+            ++it;
+            continue;
+        }
+        if (!it->ticket->wait()) {
+            fault(it->line) << "cannot save the screenshot " << it->ticket->path() << ": "
+                            << it->ticket->error() << "\n";
+            code = kRuntimeFailure;
+        }
+        it = shots_.erase(it);
+    }
+    return code;
 }
 
 int ScriptRunner::expectScene(const ExpectSceneCommand& e, int lineNumber) {

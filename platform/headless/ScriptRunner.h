@@ -18,9 +18,12 @@
 #include "platform/headless/SimulatedAdSdk.h"
 #include "platform/headless/SimulatedHost.h"
 
+#include "engine/base/BackgroundWriter.h"
+
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class EglContext;
@@ -52,7 +55,8 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // Plays every line in order; returns one of the exit codes above.
+    // Plays every line in order, then waits for the screenshots still being
+    // written; returns one of the exit codes above.
     [[nodiscard]] int run(const Script& script);
 
     [[nodiscard]] SimulatedAdSdk& sdk() { return *sdk_; }
@@ -61,7 +65,11 @@ public:
     [[nodiscard]] long long frames() const { return frames_; }
 
 private:
+    int play(const Script& script);
     int execute(const ScriptLine& line);
+    // Reports the screenshots whose writing failed: those finished so far,
+    // or (all) every one, waiting for them.
+    int checkShots(bool all);
     int launch(int lineNumber);
     void stepFrame();
     void stepFrames(long long count);
@@ -91,6 +99,11 @@ private:
     std::int64_t extraMs_ = 0; // wall-clock moves of `clock +S`
     engine::FixedClock* clock_ = nullptr;
     std::unique_ptr<engine::EglContext> gl_;
+    struct Shot {
+        int line;
+        std::shared_ptr<engine::BackgroundWriter::Ticket> ticket;
+    };
+    std::vector<Shot> shots_; // being written
     std::string glError_;
 };
 

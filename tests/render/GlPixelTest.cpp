@@ -13,9 +13,15 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
+#include "engine/base/FileUtils.h"
+#include "engine/store/FaultyFileSystem.h"
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace engine::test {
 namespace {
@@ -308,6 +314,7 @@ TEST_F(GlRenderTextureTest, SavedPngReadsBackWithTheSamePixelsAndReplacesTheEarl
     // Cleared in between: only the veil is left, over transparency.
     ASSERT_TRUE(target->saveToFile("photo.png"));
     const std::string path = writable_ + "/photo.png";
+    FileUtils::instance().finishWrites(); // the file is read below past the engine
     {
         std::ifstream in(path, std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -327,6 +334,7 @@ TEST_F(GlRenderTextureTest, SavedPngReadsBackWithTheSamePixelsAndReplacesTheEarl
     target->render(picture.get());
     target->end();
     ASSERT_TRUE(target->saveToFile("photo.png"));
+    FileUtils::instance().finishWrites();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     auto decoded = decodePng(bytes);
@@ -338,6 +346,83 @@ TEST_F(GlRenderTextureTest, SavedPngReadsBackWithTheSamePixelsAndReplacesTheEarl
     RefPtr<Sprite> fresh = Sprite::create("photo.png");
     EXPECT_NE(fresh->getTexture(), shown->getTexture());
     EXPECT_EQ(countTrace("file.write", "path", "photo.png"), 2u);
+}
+
+// Passes everything to the real file system; each rename first waits a
+// little, so that a write in the background is still under way when the
+// test reads.
+class SlowRenames final : public FileSystem {
+public:
+    ReadResult readFile(const std::string& p, std::size_t max) override { return real_->readFile(p, max); }
+    bool isFile(const std::string& p) override { return real_->isFile(p); }
+    bool isFolder(const std::string& p) override { return real_->isFolder(p); }
+    bool exists(const std::string& p) override { return real_->exists(p); }
+    Handle openForWrite(const std::string& p) override { return real_->openForWrite(p); }
+    bool write(Handle f, std::string_view d) override { return real_->write(f, d); }
+    bool sync(Handle f) override { return real_->sync(f); }
+    bool close(Handle f) override { return real_->close(f); }
+    bool rename(const std::string& from, const std::string& to) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return real_->rename(from, to);
+    }
+    bool syncFolder(const std::string& p) override { return real_->syncFolder(p); }
+    bool remove(const std::string& p) override { return real_->remove(p); }
+    bool makeFolders(const std::string& p) override { return real_->makeFolders(p); }
+
+private:
+    std::shared_ptr<FileSystem> real_ = FileSystem::real();
+};
+
+TEST_F(GlRenderTextureTest, PhotoSavedAndLoadedRightAfterShowsTheNewPicture) {
+    FileUtils::instance().setFileSystem(std::make_shared<SlowRenames>());
+    RefPtr<RenderTexture> target = RenderTexture::create(8, 8);
+    target->setRenderer(&renderer());
+    // Each round paints the target anew, saves it and loads it at once, as
+    // the next scene does; the first round has no earlier file at all.
+    const Color4B colours[] = {kRed, kGreen, kBlue};
+    for (const Color4B& colour : colours) {
+        target->beginWithClear(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1);
+        target->end();
+        ASSERT_TRUE(target->saveToFile("HairPhoto.png"));
+        RefPtr<Sprite> photo = Sprite::create("HairPhoto.png");
+        ASSERT_TRUE(photo && photo->getTexture());
+        const Image* pixels = photo->getTexture()->image();
+        ASSERT_TRUE(pixels);
+        EXPECT_TRUE(colourNear(pixelAt(*pixels, 3, 3), colour));
+    }
+    EXPECT_EQ(countTrace("file.write", "path", "HairPhoto.png"), 3u);
+}
+
+TEST_F(GlRenderTextureTest, FailedPhotoWriteKeepsTheEarlierFileAndIsReportedOnce) {
+    auto faulty = std::make_shared<FaultyFileSystem>();
+    FileUtils::instance().setFileSystem(faulty);
+    RefPtr<RenderTexture> target = RenderTexture::create(8, 8);
+    target->setRenderer(&renderer());
+    target->beginWithClear(1, 0, 0, 1);
+    target->end();
+    ASSERT_TRUE(target->saveToFile("HairPhoto.png"));
+    FileUtils::instance().finishWrites();
+    ASSERT_EQ(countTrace("file.error"), 0u);
+
+    // Every step of the second write fails, from opening the file on.
+    faulty->failFrom(faulty->calls());
+    target->beginWithClear(0, 0, 1, 1);
+    target->end();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(target->saveToFile("HairPhoto.png"));
+    FileUtils::instance().finishWrites();
+    FileUtils::instance().reportFinishedWrites(); // nothing more to say
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    faulty->heal();
+
+    EXPECT_EQ(countTrace("file.error", "path", "HairPhoto.png"), 1u);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("HairPhoto.png"), std::string::npos) << said;
+    EXPECT_NE(said.find("earlier file is kept"), std::string::npos) << said;
+    RefPtr<Sprite> photo = Sprite::create("HairPhoto.png");
+    ASSERT_TRUE(photo && photo->getTexture() && photo->getTexture()->image());
+    EXPECT_TRUE(colourNear(pixelAt(*photo->getTexture()->image(), 3, 3), kRed));
+    EXPECT_FALSE(std::filesystem::exists(writable_ + "/HairPhoto.png.tmp"));
 }
 
 TEST_F(GlRenderTextureTest, TargetShownThroughItsSpriteIsUpright) {

@@ -1,0 +1,92 @@
+// Files written on one worker thread: the caller hands over the path and the
+// work that makes the bytes (encoding a picture), and goes on at once. Each
+// file replaces the earlier one atomically, so a reader sees the old picture
+// or the new one, never half of one; a failed write leaves the old file whole.
+// Writes run in the order they were queued, so the last write of a path wins.
+//
+// At most kMaxQueued writes wait at a time: a caller queuing faster than the
+// worker writes waits for room, which keeps the pictures held in memory to a
+// few however many are taken.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class FileSystem;
+
+class BackgroundWriter {
+public:
+    static constexpr std::size_t kMaxQueued = 2;
+
+    // Makes the file's bytes, on the worker; nullopt (with a reason) when it
+    // cannot.
+    using Produce = std::function<std::optional<std::vector<std::uint8_t>>(std::string* error)>;
+
+    // One queued write; shared between the writer and whoever waits for it.
+    class Ticket {
+    public:
+        [[nodiscard]] const std::string& path() const { return path_; }
+        [[nodiscard]] bool done() const;
+        // Blocks until the write is finished; true when the file was written.
+        bool wait();
+        // Once done: whether the file was written.
+        [[nodiscard]] bool succeeded() const;
+        // Why it failed ("" while pending or after success).
+        [[nodiscard]] std::string error() const;
+
+    private:
+        friend class BackgroundWriter;
+        std::string path_;
+        mutable std::mutex mutex_;
+        std::condition_variable finished_;
+        bool done_ = false;
+        bool ok_ = false;
+        std::string error_;
+    };
+
+    BackgroundWriter() = default;
+    // Finishes every queued write first.
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    // Queues a write of `path` through `fs`.
+    std::shared_ptr<Ticket> write(std::string path, std::shared_ptr<FileSystem> fs, Produce produce);
+
+    // Whether a write of `path` is queued or running (cheap when none is).
+    [[nodiscard]] bool pending(const std::string& path) const;
+    // Blocks until no write of `path` is queued or running.
+    void waitFor(const std::string& path);
+    // Blocks until every queued write is finished.
+    void waitForAll();
+
+private:
+    struct Job {
+        std::shared_ptr<Ticket> ticket;
+        std::shared_ptr<FileSystem> fs;
+        Produce produce;
+    };
+    void run();
+    static void finish(Ticket& ticket, bool ok, std::string error);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::vector<std::string> running_; // the path being written (0 or 1 entries)
+    std::size_t unfinished_ = 0;       // queued + running
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+} // namespace engine
