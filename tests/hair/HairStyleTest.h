@@ -5,13 +5,16 @@
 
 #include "app/GameState.h"
 #include "hair/HairStyle.h"
+#include "screens/ScreenLayout.h"
 #include "tests/hair/HairStylePlay.h"
 #include "tests/support/game/GameTest.h"
 
 #include "engine/base/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace salon::test {
@@ -46,6 +49,28 @@ protected:
 
     HairStyle& scene() { return *scene_; }
     HairStylePlayer& play() { return *player_; }
+
+    // Whether a sprite shows the picture of that file.
+    static bool shows(const engine::Sprite* sprite, const std::string& file) {
+        return sprite && sprite->getTexture() &&
+               sprite->getTexture() == engine::TextureCache::instance().getTextureForKey(file).get();
+    }
+    static engine::Vec2 world(const engine::Node* node) { return HairStylePlayer::world(node); }
+    engine::Vec2 fromHair(const engine::Vec2& p) { return player_->fromHair(p); }
+    [[nodiscard]] bool locked() { return player_->locked(); }
+    // Puts a finger down on a node once the input lock is free.
+    void pick(const engine::Node* node) {
+        player_->waitFree();
+        touchDown(world(node));
+    }
+
+    // How many times a sound effect was started.
+    [[nodiscard]] int played(std::string_view file) {
+        int n = 0;
+        for (const auto& e : audio().effects())
+            n += e.file == file;
+        return n;
+    }
 
     [[nodiscard]] std::size_t events(std::string_view name) {
         std::size_t n = 0;
