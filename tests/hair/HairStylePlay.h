@@ -10,6 +10,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/nodes/Sprite.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace salon::test {
@@ -95,7 +96,9 @@ public:
     bool style(int untilStep = 1000) {
         if (!waitStage(1)) return false;
         const int styler = hair::stylingTool(scene_.style());
-        for (int guard = 0; guard < 200 && scene_.stage() == 1 && scene_.styleStep() < untilStep; ++guard) {
+        const int last = hair::styleFrames(scene_.style());
+        for (int guard = 0; guard < 200 && scene_.stage() == 1 && scene_.styleStep() < std::min(untilStep, last);
+             ++guard) {
             if (scene_.style() == 3 && scene_.styleStep() == 2) {
                 release(world(scene_.tool(styler)));
                 placeTool13();
