@@ -97,8 +97,8 @@ public:
         if (!waitStage(1)) return false;
         const int styler = hair::stylingTool(scene_.style());
         const int last = hair::styleFrames(scene_.style());
-        for (int guard = 0; guard < 200 && scene_.stage() == 1 && scene_.styleStep() < std::min(untilStep, last);
-             ++guard) {
+        for (int guard = 0;
+             guard < 200 && scene_.stage() == 1 && scene_.styleStep() < std::min(untilStep, last); ++guard) {
             if (scene_.style() == 3 && scene_.styleStep() == 2) {
                 release(world(scene_.tool(styler)));
                 placeTool13();
