@@ -32,9 +32,13 @@ void jewel(const P& p, double x, double y, double r, int item, const Colour& c) 
     p.fillOutlined(c, std::max(1.0, r * 0.15), c.darker(0.4));
 }
 
-// A thumbnail of one makeup item: a white tile with the item drawn on a
-// small face, so that the lists read at a glance.
-void makeupThumb(const P& p, int category, int item, int girl) {
+// Thumbnails are drawn on a 150 x 150 tile and shrunk to this side, so that
+// a list of them sits inside the side panel's frame.
+constexpr int kThumb = 130;
+
+// A makeup item on a small face on a white tile, so that the lists read at a
+// glance.
+void makeupTile(const P& p, int category, int item, int girl) {
     p.roundRect(75, 75, 144, 144, 24);
     p.fillOutlined(palette::white, 4, itemColour(category, item).darker(0.3));
     const Face mini{{75, 80}, 0.36};
@@ -45,6 +49,10 @@ void makeupThumb(const P& p, int category, int item, int girl) {
     MakeoverArt::drawMakeup(p, category, item, girl, mini);
 }
 
+void makeupThumb(const P& p, int category, int item, int girl) {
+    p.inset(75, 75, kThumb / 2.0, kThumb / 2.0, kThumb / 150.0, [&] { makeupTile(p, category, item, girl); });
+}
+
 void makeupScene(AssetCatalog& cat) {
     cat.scene("MakeupView");
     cat.picture("Makeup_Bg.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
@@ -53,7 +61,9 @@ void makeupScene(AssetCatalog& cat) {
     cat.picture(
         "MakeupEyeBackPart.png", 300, 110, 242, 792, [f](P& p) { Figures::eyeWhites(p, f); }, kNoLabel);
     for (int g = 1; g <= 3; ++g) {
-        cat.picture(fmt("MakeupCharcter_%d.png", g), 640, 1240, 283, 405, [g](P& p) { Figures::bust(p, g); });
+        cat.picture(
+            fmt("MakeupCharcter_%d.png", g), 640, 1240, 283, 405, [g](P& p) { Figures::bust(p, g); },
+            kNoLabel);
     }
     // Layer windows per category: centre and size, all drawn in the makeup world.
     struct Window {
@@ -81,11 +91,11 @@ void makeupScene(AssetCatalog& cat) {
         for (int n = 1; n <= 10; ++n) {
             if (c == 6) {
                 for (int g = 1; g <= 3; ++g) {
-                    cat.picture(fmt("MakeupThumb_6_%d_%d.png", g, n), 150, 150,
+                    cat.picture(fmt("MakeupThumb_6_%d_%d.png", g, n), kThumb, kThumb,
                                 [g, n](P& p) { makeupThumb(p, 6, n, g); });
                 }
             } else {
-                cat.picture(fmt("MakeupThumb_%d_%d.png", c, n), 150, 150,
+                cat.picture(fmt("MakeupThumb_%d_%d.png", c, n), kThumb, kThumb,
                             [c, n](P& p) { makeupThumb(p, c, n, 1); });
             }
         }
@@ -101,14 +111,15 @@ void makeupScene(AssetCatalog& cat) {
     // Hair in front view, by style and colour; the front fringe only for styles 4 and 5.
     for (int s = 1; s <= 6; ++s) {
         for (int col = 1; col <= 7; ++col) {
-            cat.picture(fmt("MakeupHairColor_%d_%d.png", s, col), 580, 820, 254, 630, [s, col, f](P& p) {
-                HairLook::drawFront(p, s, hairColour(col), f, HairFront::Full);
-            });
+            cat.picture(
+                fmt("MakeupHairColor_%d_%d.png", s, col), 580, 820, 254, 630,
+                [s, col, f](P& p) { HairLook::drawFront(p, s, hairColour(col), f, HairFront::Full); },
+                kNoLabel);
             if (s == 4 || s == 5) {
                 cat.picture(
                     fmt("MakeupHairColorF_%d_%d.png", s, col), 580, 820, 254, 630,
                     [col, f](P& p) { HairLook::drawFront(p, 4, hairColour(col), f, HairFront::Bangs); },
-                    Labelling{true, 1});
+                    kNoLabel);
             }
         }
     }
@@ -136,7 +147,8 @@ void nailScene(AssetCatalog& cat) {
     constexpr double kHandX = 188, kHandY = 406;
     cat.picture("NailViewBg.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xB2EBF2), hex(0xF8BBD0), 7); });
-    cat.picture("NailViewHand.png", kHandW, kHandH, kHandX, kHandY, [](P& p) { Figures::hand(p, 1); });
+    cat.picture(
+        "NailViewHand.png", kHandW, kHandH, kHandX, kHandY, [](P& p) { Figures::hand(p, 1); }, kNoLabel);
     // Nail sets 0..8: the picture shows the bare nails, the stencil is opaque exactly on them.
     for (int n = 0; n <= 8; ++n) {
         cat.picture(
@@ -269,21 +281,23 @@ void nailScene(AssetCatalog& cat) {
             Ui::glyph(p, icons[c], 75, 75, 64, palette::white);
         });
         for (int n = 1; n <= counts[c]; ++n) {
-            cat.picture(fmt("NailViewSubThumb_%d_%d.png", c, n), 150, 150, [c, n](P& p) {
-                if (c == 2) {
-                    p.roundRect(75, 75, 144, 144, 24);
-                    p.fillOutlined(palette::white, 4, palette::plum);
-                    Ui::glyph(p, Glyph::Polish, 75, 80, 90, nailColours[n]);
-                } else if (c == 1) {
-                    p.roundRect(75, 75, 144, 144, 24);
-                    p.fillOutlined(palette::white, 4, palette::plum);
-                    p.inset(kNailTips[2].x, kNailTips[2].y - 20, 75, 75, 1.6, [&] {
-                        Figures::nailPath(p, n, 2);
-                        p.fillOutlined(hex(0xFFE4EC), 2, hex(0xE091A8));
-                    });
-                } else {
-                    Ui::tile(p, 75, 75, 144, 144, familyColour(n * 5 + c), n);
-                }
+            cat.picture(fmt("NailViewSubThumb_%d_%d.png", c, n), kThumb, kThumb, [c, n](P& p) {
+                p.inset(75, 75, kThumb / 2.0, kThumb / 2.0, kThumb / 150.0, [&] {
+                    if (c == 2) {
+                        p.roundRect(75, 75, 144, 144, 24);
+                        p.fillOutlined(palette::white, 4, palette::plum);
+                        Ui::glyph(p, Glyph::Polish, 75, 80, 90, nailColours[n]);
+                    } else if (c == 1) {
+                        p.roundRect(75, 75, 144, 144, 24);
+                        p.fillOutlined(palette::white, 4, palette::plum);
+                        p.inset(kNailTips[2].x, kNailTips[2].y - 20, 75, 75, 1.6, [&] {
+                            Figures::nailPath(p, n, 2);
+                            p.fillOutlined(hex(0xFFE4EC), 2, hex(0xE091A8));
+                        });
+                    } else {
+                        Ui::tile(p, 75, 75, 144, 144, familyColour(n * 5 + c), n);
+                    }
+                });
             });
         }
     }
