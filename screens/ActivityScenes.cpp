@@ -2,6 +2,7 @@
 
 #include "hair/HairSpa.h"
 #include "hair/HairStyle.h"
+#include "makeover/Dressup.h"
 #include "makeover/MakeupView.h"
 #include "makeover/NailView.h"
 #include "makeover/PhotoShootView.h"
@@ -42,7 +43,7 @@ engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
     case 5:
         return MakeupView::createScene();
     case 6:
-        return interim("Dressup");
+        return Dressup::createScene();
     case 7:
         return PhotoShootView::createScene();
     default:

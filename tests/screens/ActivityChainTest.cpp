@@ -5,6 +5,7 @@
 #include "screens/Loding_Screen.h"
 #include "screens/ScreenFlow.h"
 #include "tests/hair/HairStylePlay.h"
+#include "tests/makeover/DressupPlay.h"
 #include "tests/makeover/ItemScenePlay.h"
 #include "tests/makeover/PhotoShootPlay.h"
 #include "tests/screens/ScreenTest.h"
@@ -25,6 +26,16 @@ protected:
     // tapped) and presses the
     // panel's button that leads on (next, or done in the photo shoot).
     void finish(bool done) {
+        if (auto* dressup = screen<Dressup>()) {
+            DressupPlay player{[this](const engine::Vec2& at) { tap(at); }, [this](double s) { advance(s); }};
+            advance(1.3);
+            player.dressAll(*dressup);
+            player.finish(*dressup);
+            advance(1.5);
+            tapNode(dressup->settingPanel()->nextButton());
+            advance(1.0);
+            return;
+        }
         if (auto* items = screen<ItemScene>()) {
             advance(3.2);
             applyEveryCategory(*items, {[this](const engine::Vec2& at) { tap(at); },
