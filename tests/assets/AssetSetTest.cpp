@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -433,6 +435,82 @@ Picture picture(const std::string& name) {
     auto p = readPng(path(name));
     EXPECT_TRUE(p.has_value()) << name;
     return p ? *p : Picture{};
+}
+
+TEST(AssetSet, TheManifestListsEveryAssetWithItsSizeAndWhoLoadsIt) {
+    // Every name the generator makes, from the generator itself.
+    const std::string listing = fs::path(SALON_BINARY_DIR) / "assetgen-list.txt";
+    ASSERT_EQ(std::system((std::string(SALON_ASSETGEN) + " --list > '" + listing + "'").c_str()), 0);
+    std::set<std::string> generated;
+    {
+        std::ifstream in(listing);
+        for (std::string line; std::getline(in, line);)
+            generated.insert(line);
+    }
+    fs::remove(listing);
+    ASSERT_GT(generated.size(), 100u);
+
+    // One entry a line: {"name": ..., "kind": ..., "width": ..., "height": ..., "scenes": [...]}
+    static const std::regex entry(
+        R"re(^  \{"name": "([^"]+)", "kind": "([a-z ]+)", "width": (null|[0-9]+), "height": (null|[0-9]+), "scenes": \[(.*)\]\},?$)re");
+    std::map<std::string, std::string> scenesOf;
+    std::ifstream json(fs::path(SALON_BINARY_DIR) / "asset-manifest.json");
+    ASSERT_TRUE(json.good());
+    std::size_t lines = 0;
+    for (std::string line; std::getline(json, line);) {
+        if (line == "[" || line == "]") continue;
+        ++lines;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
+        const std::string name = m[1], kind = m[2];
+        EXPECT_TRUE(generated.count(name)) << name << " is not generated";
+        EXPECT_NE(m[5].str(), "") << name << " has no loader";
+        scenesOf[name] = m[5];
+        if (kind == "picture") {
+            // The size in the file's header (IHDR, big endian, after the signature).
+            auto bytes = readFile(path(name.c_str()));
+            ASSERT_TRUE(bytes && bytes->size() > 24) << name;
+            auto be32 = [&](std::size_t at) {
+                return std::to_string((unsigned{(*bytes)[at]} << 24) | (unsigned{(*bytes)[at + 1]} << 16) |
+                                      (unsigned{(*bytes)[at + 2]} << 8) | unsigned{(*bytes)[at + 3]});
+            };
+            EXPECT_EQ(m[3].str(), be32(16)) << name;
+            EXPECT_EQ(m[4].str(), be32(20)) << name;
+        } else if (kind == "sound" || kind == "particle") {
+            EXPECT_EQ(m[3].str(), "null") << name;
+        }
+    }
+    EXPECT_EQ(lines, generated.size()) << "one entry per generated asset";
+    EXPECT_EQ(scenesOf.size(), generated.size()) << "no name twice";
+
+    struct Loader {
+        const char* name;
+        const char* scene;
+    };
+    for (const Loader& l : {Loader{"HairSpaBg.png", "\"HairSpa\""},          // named as it is
+                            Loader{"HairSpaPenalTool_3.png", "\"HairSpa\""}, // through a template
+                            Loader{"particle_bubble.png", "\"HairSpa\""},    // through a particle file
+                            Loader{"MainScreenBackground.png", "\"MainScreen\""}}) {
+        EXPECT_NE(scenesOf[l.name].find(l.scene), std::string::npos) << l.name << ": " << scenesOf[l.name];
+    }
+
+    // The table: a header, then one row per asset with its size.
+    std::ifstream table(fs::path(SALON_BINARY_DIR) / "asset-manifest.txt");
+    std::string header;
+    std::getline(table, header);
+    EXPECT_TRUE(header.starts_with("name ")) << header;
+    std::size_t rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        ++rows;
+        if (line.starts_with("HairSpaBg.png ")) {
+            auto png = readPng(path("HairSpaBg.png"));
+            ASSERT_TRUE(png.has_value());
+            EXPECT_NE(line.find(std::to_string(png->width) + "x" + std::to_string(png->height)),
+                      std::string::npos)
+                << line;
+        }
+    }
+    EXPECT_EQ(rows, generated.size());
 }
 
 } // namespace
