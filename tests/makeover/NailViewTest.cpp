@@ -6,10 +6,12 @@
 #include "bridge/NativeBridge.h"
 #include "bridge/NativeCallbacks.h"
 #include "frame/SettingPanel.h"
+#include "screens/ScreenLayout.h"
 
 #include "engine/nodes/ClippingNode.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/Image.h"
+#include "engine/store/UserDefault.h"
 
 #include <memory>
 #include <optional>
@@ -155,6 +157,24 @@ TEST_F(NailViewTest, AStrokeBegunInTheLockStartsWhereTheFingerIsOnceTheLockEnds)
     EXPECT_EQ(nails().lastStampCount(), 30);
     touchUp(fromGame({240, 900}));
     EXPECT_EQ(nails().lastPainted(), Vec2(NailView::kNoPoint, NailView::kNoPoint));
+}
+
+TEST_F(NailViewTest, OnASqueezedSceneTheStrokeIsMeasuredWhereTheFingerIs) {
+    openNails();
+    choose(kColour);
+    tapItem(3);
+    engine::UserDefault::instance().setFloatForKey(keys::AdScale, 0.8f);
+    runningScene()->setScaleY(0.8f);
+    const Vec2 finger{260, 700}, later{300, 700};
+    touchDown(finger);
+    touchMove(later);
+    const Vec2 shown = nails().gameLayer()->convertToWorldSpace(nails().lastPainted());
+    EXPECT_NEAR(shown.x, later.x, 0.01f);
+    EXPECT_NEAR(shown.y, later.y, 0.01f);
+    EXPECT_EQ(nails().lastStampCount(),
+              static_cast<int>(std::floor(finger.distance(later) / layout::scale())));
+    EXPECT_FLOAT_EQ(runningScene()->getScaleY(), 0.8f) << "the squeeze is put back after the stroke";
+    touchUp(later);
 }
 
 TEST_F(NailViewTest, TappingTheAppliedItemTakesItOffAndTheCategoryStaysDone) {
