@@ -19,8 +19,8 @@ namespace {
 
 constexpr const char* kDisableCheckKey = "IsAdmobDisableChack";
 
-void callHost(const char* method) {
-    Outside::host().callVoid(method, "()V", {});
+void callHost(const java::JavaMethod& method) {
+    Outside::host().call(method);
 }
 
 // The banner scale that leaves room for a banner of `height` pixels, or 0
@@ -65,9 +65,9 @@ void AdNetwork::AdmobAdReceiveAd(std::string_view kind) {
         return;
     }
     // An AdMob banner arrived during the disable period: show AppLovin's.
-    callHost("hideBannerAd");
+    callHost(java::host::hideBannerAd);
     NativeBridge::clearGameAdsScale();
-    callHost("displayAppLovinBennerAd");
+    callHost(java::host::displayAppLovinBennerAd);
     scheduleDisableCheck();
 }
 
@@ -83,13 +83,13 @@ void AdNetwork::AdmobadViewWillPresentScreen(std::string_view kind) {
     NativeBridge::startSpinTimer(0.05f);
     isAdmobEnable = false;
     NativeBridge::SetUserDefaultBool(keys::isAdmobEnable, false);
-    callHost("hideBannerAd");
+    callHost(java::host::hideBannerAd);
     NativeBridge::clearGameAdsScale();
 }
 
 void AdNetwork::AdmobadViewDidDismissScreen(std::string_view kind) {
     if (kind != "Benner" || isAdmobEnable) return;
-    callHost("displayAppLovinBennerAd");
+    callHost(java::host::displayAppLovinBennerAd);
     scheduleDisableCheck();
 }
 
@@ -118,9 +118,9 @@ void AdNetwork::IsAdmobDisableChack(float) {
     NativeBridge::stopSpinTimer();
     isAdmobEnable = true;
     NativeBridge::SetUserDefaultBool(keys::isAdmobEnable, true);
-    callHost("hideBannerAppLovin");
+    callHost(java::host::hideBannerAppLovin);
     NativeBridge::clearGameAdsScale();
-    callHost("showBannerAd");
+    callHost(java::host::showBannerAd);
 }
 
 bool AdNetwork::isDisableCheckScheduled() const {
@@ -133,7 +133,7 @@ void AdNetwork::ShowOpenAd() {
     OpenAdCounter = NativeBridge::GetUserDefaultInt(keys::OpenAdCounter);
     if (NativeBridge::isInternetConnected() && OpenAdDisplayTime - OpenAdCounter > SECOND_AFTER_AD &&
         !IsAdsPlay) {
-        callHost("showAdIfAvailable");
+        callHost(java::host::showAdIfAvailable);
     }
     IsAdsPlay = false;
 }

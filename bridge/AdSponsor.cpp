@@ -5,15 +5,15 @@
 namespace salon {
 
 void AdSponsor::RateGame() {
-    Outside::host().callVoid("Review_Popup", "()V", {});
+    Outside::host().call(java::host::Review_Popup);
 }
 
 void AdSponsor::AppOpenMethod() {
-    Outside::host().callVoid("AppOpenMethod", "()V", {});
+    Outside::host().call(java::host::AppOpenMethod);
 }
 
 void AdSponsor::showVideoSponsorAds() {
-    Outside::host().callVoid("showVideoSponsorAdsMethod", "()V", {});
+    Outside::host().call(java::host::showVideoSponsorAdsMethod);
 }
 
 } // namespace salon

@@ -159,12 +159,12 @@ void NativeBridge::SoundOn() {
 }
 
 bool NativeBridge::isInternetConnected() {
-    return Outside::host().callBool("NetworkisConnected", "()Z").value_or(false);
+    return Outside::host().askBool(java::host::NetworkisConnected).value_or(false);
 }
 
 void NativeBridge::ExitGame() {
     const int args[] = {0};
-    Outside::host().callVoid("AlertDialougeBox", "(I)V", args);
+    Outside::host().call(java::host::AlertDialougeBox, args);
 }
 
 } // namespace salon

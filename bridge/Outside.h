@@ -4,6 +4,8 @@
 // (JNI, the desktop simulator, the headless script runner), tests record them.
 #pragma once
 
+#include "bridge/JavaMethods.h"
+
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +26,18 @@ public:
     virtual std::optional<bool> callBool(std::string_view method, std::string_view signature) = 0;
     // A method without arguments returning a string ("()Ljava/lang/String;").
     virtual std::optional<std::string> callString(std::string_view method, std::string_view signature) = 0;
+
+    // The same calls by an entry of the method table (bridge/JavaMethods.h),
+    // which is how the game makes them.
+    bool call(const java::JavaMethod& method, std::span<const int> args = {}) {
+        return callVoid(method.name, method.signature, args);
+    }
+    std::optional<bool> askBool(const java::JavaMethod& method) {
+        return callBool(method.name, method.signature);
+    }
+    std::optional<std::string> askString(const java::JavaMethod& method) {
+        return callString(method.name, method.signature);
+    }
 };
 
 class AnalyticsService {

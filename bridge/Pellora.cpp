@@ -12,12 +12,12 @@ namespace {
 
 PelloraRewardListener* s_listener = nullptr;
 
-void callSdk(const char* method) {
-    Outside::ads().callVoid(method, "()V", {});
+void callSdk(const java::JavaMethod& method) {
+    Outside::ads().call(method);
 }
 
-bool answersYes(const char* method) {
-    return Outside::ads().callString(method, "()Ljava/lang/String;").value_or("") == "YES";
+bool answersYes(const java::JavaMethod& method) {
+    return Outside::ads().askString(method).value_or("") == "YES";
 }
 
 } // namespace
@@ -27,41 +27,41 @@ PelloraRewardListener::~PelloraRewardListener() {
 }
 
 void Pellora::showBannerAdsTop() {
-    callSdk("bannerAdTop");
+    callSdk(java::ads::bannerAdTop);
 }
 
 void Pellora::hideBannerAds() {
-    callSdk("hideBanner");
+    callSdk(java::ads::hideBanner);
 }
 
 int Pellora::getBannerHeight() {
-    auto answer = Outside::ads().callString("bannerHeight", "()Ljava/lang/String;");
+    auto answer = Outside::ads().askString(java::ads::bannerHeight);
     return answer ? parseDecimalInt(*answer).value_or(0) : 0;
 }
 
 void Pellora::showInterstitialAds() {
-    callSdk("interstitialAd");
+    callSdk(java::ads::interstitialAd);
 }
 
 bool Pellora::isInterstitalADLoaded() {
-    return answersYes("isLoadinterstitialAd");
+    return answersYes(java::ads::isLoadinterstitialAd);
 }
 
 void Pellora::showRewardAds() {
-    callSdk("RewardVideoAD");
+    callSdk(java::ads::RewardVideoAD);
 }
 
 void Pellora::showRectangleBanner(rectangleBannerPostion position) {
     const int args[] = {position};
-    Outside::ads().callVoid("showRectangleBanner", "(I)V", args);
+    Outside::ads().call(java::ads::showRectangleBanner, args);
 }
 
 void Pellora::hideRectangleBanner() {
-    callSdk("rectangleBannerHide");
+    callSdk(java::ads::rectangleBannerHide);
 }
 
 bool Pellora::isIconADLoaded() {
-    return answersYes("isIconLoaded");
+    return answersYes(java::ads::isIconLoaded);
 }
 
 void Pellora::showIconAd(float x, float y, float width, float height) {
@@ -73,7 +73,7 @@ void Pellora::showIconAd(float x, float y, float width, float height) {
     double top = frame.height / 2.0 - (double(y) + height / 2.0 - window.height / 2.0) * sy;
     const int args[] = {truncateToInt(left), truncateToInt(top), truncateToInt(width * sx),
                         truncateToInt(height * sy)};
-    Outside::ads().callVoid("showIconAd", "(IIII)V", args);
+    Outside::ads().call(java::ads::showIconAd, args);
 }
 
 void Pellora::hideIconAd() {
@@ -81,7 +81,7 @@ void Pellora::hideIconAd() {
 }
 
 void Pellora::showMoreApps() {
-    callSdk("moreApps");
+    callSdk(java::ads::moreApps);
 }
 
 void Pellora::setPelloraRewardListener(PelloraRewardListener* listener) {

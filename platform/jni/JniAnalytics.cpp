@@ -1,5 +1,7 @@
 #include "platform/jni/JniAnalytics.h"
 
+#include "bridge/JavaMethods.h"
+
 #include "platform/jni/JavaString.h"
 #include "platform/jni/JniEnvironment.h"
 
@@ -7,12 +9,12 @@ namespace salon::jni {
 
 namespace {
 
-constexpr std::string_view kInitialize = "initialize";
-constexpr std::string_view kInitializeSignature = "()V";
-constexpr std::string_view kSetCurrentScreen = "setCurrentScreen";
-constexpr std::string_view kSetCurrentScreenSignature = "(Ljava/lang/String;Ljava/lang/String;)V";
-constexpr std::string_view kLogEvent = "logEvent";
-constexpr std::string_view kLogEventSignature = "(Ljava/lang/String;)V";
+constexpr std::string_view kInitialize = java::analytics::initialize.name;
+constexpr std::string_view kInitializeSignature = java::analytics::initialize.signature;
+constexpr std::string_view kSetCurrentScreen = java::analytics::setCurrentScreen.name;
+constexpr std::string_view kSetCurrentScreenSignature = java::analytics::setCurrentScreen.signature;
+constexpr std::string_view kLogEvent = java::analytics::logEvent.name;
+constexpr std::string_view kLogEventSignature = java::analytics::logEvent.signature;
 
 // Local references made on an attached native thread are freed only when it
 // detaches, so each one is deleted as soon as the call has returned.
