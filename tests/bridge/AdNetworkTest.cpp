@@ -96,6 +96,32 @@ TEST_F(AdNetworkTest, DisabledAdmobHandsOverToAppLovinUntilTheDeadline) {
     EXPECT_FALSE(isAdmobEnable);
 }
 
+// Millisecond clocks cut to 32 bits (a long on a 32-bit phone) would wrap at
+// 2^31 or 2^32: a disable period that spans either mark must still end on
+// time and be stored exactly.
+TEST_F(AdNetworkTest, DisablePeriodEndsOnTimeAcrossThe32BitMillisecondMarks) {
+    constexpr std::int64_t kMarks[] = {std::int64_t{1} << 31, std::int64_t{1} << 32,
+                                       (std::int64_t{1} << 32) + (std::int64_t{1} << 31)};
+    for (std::int64_t mark : kMarks) {
+        SCOPED_TRACE(mark);
+        const std::int64_t start = mark - 90000; // the 180 s period crosses the mark half way
+        clock().setMilliseconds(start);
+        ASSERT_EQ(NativeBridge::getCurrentTime(), start);
+        tapBanner(3);
+        ASSERT_FALSE(isAdmobEnable);
+        EXPECT_EQ(nextAdmobTime, start + 180000);
+        EXPECT_EQ(UserDefault::instance().getStringForKey(keys::nextAdmobTime),
+                  std::to_string(start + 180000));
+        admobAdReceive(1); // a banner arrives in the period: the check runs from here
+        // The harness's clock moves 17 ms a frame: 170 s of frames is 173.4 s.
+        advance(170);
+        EXPECT_FALSE(isAdmobEnable) << "still inside the period past the mark";
+        advance(12);
+        EXPECT_TRUE(isAdmobEnable) << "the period ends on time";
+        EXPECT_EQ(UserDefault::instance().getStringForKey(keys::nextAdmobTime), "0");
+    }
+}
+
 TEST_F(AdNetworkTest, DismissedBannerDuringTheDisablePeriodShowsAppLovin) {
     adViewDidDismissScreen(1);
     EXPECT_TRUE(host().methods().empty()) << "AdMob on: nothing to do";
