@@ -26,6 +26,8 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -133,7 +135,10 @@ bool Session::start() {
     }
     notices_ = std::make_unique<headless::RunnerNotices>(std::cerr);
     notices_->onStoreNotice([this](const std::string& text) {
-        notice_ = text;
+        // The full line went to the terminal; the window says what it means.
+        notice_ = text.find("kept in memory") != std::string::npos
+                      ? "Progress is not being saved:\nthe data folder cannot be written"
+                      : "The saved settings could not be read";
         noticeUntil_ = elapsed_ + kNoticeSeconds;
     });
 
@@ -169,7 +174,10 @@ bool Session::start() {
     Outside::setHost(sim_->host());
     Outside::setAds(sim_->sdk());
     auto analytics = std::make_shared<JsonlAnalytics>(data + "/analytics.jsonl");
-    if (!analytics->good()) std::cerr << "salon: cannot write " << data << "/analytics.jsonl\n";
+    // In a folder that cannot be written at all, the settings' notice says so
+    // once for both.
+    if (!analytics->good() && access(data.c_str(), W_OK) == 0)
+        std::cerr << "salon: cannot write " << data << "/analytics.jsonl\n";
     Outside::setAnalytics(analytics);
     overlay_ = OverlayLayer::create();
     director.setOverlay(overlay_.get());
@@ -271,7 +279,7 @@ int Session::run() {
         const engine::Size px = director.getFrameSize();
         if (elapsed < noticeUntil_)
             items.push_back(
-                {engine::Rect(0, px.height * 0.86f, px.width, px.height * 0.1f), {90, 30, 30, 230}, notice_});
+                {engine::Rect(0, px.height * 0.82f, px.width, px.height * 0.12f), {90, 30, 30, 230}, notice_});
         if (input_->inBackground()) {
             items.push_back({engine::Rect(0, 0, px.width, px.height),
                              {20, 20, 30, 255},

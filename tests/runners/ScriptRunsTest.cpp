@@ -376,6 +376,37 @@ TEST(ScriptRuns, WithoutADisplayTheDesktopPlaysTheDemoAndSaysWhereItsOutputWent)
     EXPECT_EQ(scenes.back().get("name"), "LevelScreen");
 }
 
+TEST(ScriptRuns, WhenNoVisibleWindowOpensTheDemoPlaysInAFolderOfItsOwn) {
+#ifndef SALON_TEST_DESKTOP
+    GTEST_SKIP() << "salon was built without the desktop window";
+#endif
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+    };
+    const Case cases[] = {
+        {"a stale DISPLAY", {"-WAYLAND_DISPLAY", "DISPLAY=:97", "XDG_RUNTIME_DIR=/nonexistent"}},
+        {"only the offscreen driver", {"-WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", "DISPLAY=:97"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder data;
+        // The player's saves, which the demo must neither read nor change.
+        writeText(data / "UserDefault.xml", "the player's settings");
+        RunResult r = runSalon({"--data", data.path()}, c.env);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("playing the headless demo script"), std::string::npos) << r.out;
+        EXPECT_TRUE(readPng(data / "demo-shots/04-map.png").has_value());
+        std::ifstream saved(data / "UserDefault.xml");
+        std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "the player's settings");
+        auto trace = readTrace(data / "demo-trace.jsonl");
+        ASSERT_TRUE(trace.has_value());
+        EXPECT_FALSE(traceOf(*trace, "store.set", "key", "isGameLaunchFirstTime1").empty())
+            << "the demo is a first launch";
+    }
+}
+
 // The desktop window of a size in pixels captured after 45 frames under an
 // X server of 1280 x 1024 pixels, and a headless screenshot of the same
 // moment (0.75 s) at that size.

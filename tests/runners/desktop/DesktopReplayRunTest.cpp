@@ -5,10 +5,17 @@
 // the same run every time.
 #include "tests/runners/TraceFile.h"
 
+#include "engine/resources/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace salon::headless::test {
 namespace {
@@ -108,6 +115,67 @@ TEST(DesktopReplayRun, EscapeOnTheMainScreenAsksToQuitAndYQuits) {
     EXPECT_EQ(values(run.trace, "director", "event"), std::vector<std::string>{"end"});
     ASSERT_FALSE(run.trace.empty());
     EXPECT_LT(run.trace.back().t, 12.0) << "Y ended the game long before the replay's quit";
+}
+
+TEST(DesktopReplayRun, ClicksOnAWindowZoomedBelowTheGamesSizeLandWhereTheControlsAreDrawn) {
+    auto launcher = displayLauncher();
+    if (!launcher) GTEST_SKIP() << "no display and no xvfb-run";
+    TempFolder dir;
+    // A 1080 x 2340 phone shown at a quarter: a 270 x 585 window. The main
+    // screen's play button stands at (210, 555) in design units there, which
+    // is (354.4, 1403.4) in the game's pixels and a quarter of that in the
+    // window.
+    std::ofstream(dir / "zoomed.replay") << "900 click 89 351\n1100 quit\n";
+    RunResult r = runSalon({"--size", "1080x2340", "--zoom", "0.25", "--replay", dir / "zoomed.replay",
+                            "--trace", dir / "zoomed.jsonl", "--data", dir / "data"},
+                           {}, *launcher);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    auto trace = readTrace(dir / "zoomed.jsonl");
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_EQ(values(*trace, "scene", "name"),
+              (std::vector<std::string>{"LodingScreen_PortraitQuorvel", "MainScreen", "GirlSelection"}));
+}
+
+TEST(DesktopReplayRun, SettingsThatCannotBeSavedAreSaidOnceAndShownInTheWindow) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    TempFolder dir;
+    namespace fs = std::filesystem;
+    const auto readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), readable | fs::perms::owner_write);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "shots");
+    fs::permissions(dir / "data", readable);
+    fs::permissions(dir / "shots", fs::perms::all);
+    // Under an X server of its own that any user may reach; the superuser
+    // writes anywhere, so the game runs as nobody then.
+    std::vector<std::string> launcher = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -ac"};
+    if (geteuid() == 0)
+        for (const char* a : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"})
+            launcher.emplace_back(a);
+    RunResult r =
+        runSalon({"--screenshot-after", "120", dir / "shots/shot.png", "--data", dir / "data"}, {}, launcher);
+    fs::permissions(dir / "data", fs::perms::owner_all);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::istringstream err(r.err);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(err, line);)
+        if (line.starts_with("salon: ")) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u) << r.err;
+    EXPECT_NE(said[0].find("kept in memory"), std::string::npos) << said[0];
+
+    std::ifstream in(dir / "shots/shot.png", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto shot = engine::decodePng(bytes);
+    ASSERT_TRUE(shot.has_value());
+    // A dark red strip across the bottom of the window.
+    int red = 0;
+    const int y = shot->height * 88 / 100;
+    for (int x = 0; x < shot->width; x += 10) {
+        const std::uint8_t* p = shot->row(y) + x * 4;
+        red += p[0] < 140 && p[0] > p[1] + 30 && p[0] > p[2] + 30;
+    }
+    EXPECT_GT(red, shot->width / 10 / 2) << "the notice is on screen";
 }
 
 TEST(DesktopReplayRun, AReplayThatDoesNotParseEndsTheRunWithCode2) {
