@@ -278,8 +278,9 @@ int Session::run() {
         std::vector<OverlayItem> items = sim_->overlays();
         const engine::Size px = director.getFrameSize();
         if (elapsed < noticeUntil_)
-            items.push_back(
-                {engine::Rect(0, px.height * 0.82f, px.width, px.height * 0.12f), {90, 30, 30, 230}, notice_});
+            items.push_back({engine::Rect(0, px.height * 0.82f, px.width, px.height * 0.12f),
+                             {90, 30, 30, 230},
+                             notice_});
         if (input_->inBackground()) {
             items.push_back({engine::Rect(0, 0, px.width, px.height),
                              {20, 20, 30, 255},
