@@ -99,13 +99,11 @@ void makeupScene(AssetCatalog& cat) {
                             [c, n](P& p) { makeupThumb(p, c, n, 1); });
             }
         }
-        static const Glyph icons[9] = {Glyph::None,     Glyph::Heart,    Glyph::Star,
-                                       Glyph::Drop,     Glyph::Question, Glyph::Comb,
-                                       Glyph::Lipstick, Glyph::Star,     Glyph::Heart};
         cat.picture(fmt("MakeupDownPenalIcon_%d.png", c), 150, 130, [c](P& p) {
             p.roundRect(75, 65, 140, 120, 26);
             p.fillOutlined(familyColour(c), 5, palette::white);
-            Ui::glyph(p, icons[c], 75, 75, 64, palette::white);
+            // The category's second item on a small face.
+            p.inset(75, 75, 75, 65, 0.68, [&] { makeupTile(p, c, 2, 1); });
         });
     }
     // Hair in front view, by style and colour; the front fringe only for styles 4 and 5.
@@ -140,8 +138,91 @@ void makeupScene(AssetCatalog& cat) {
         kNoLabel);
 }
 
+// The nail decorations, drawn in the hand's world (item 0 draws nothing).
+void nailTexture(const P& p, int n) {
+    if (n == 0) return;
+    const Colour c = familyColour(n * 5 + 1);
+    for (const Point& t : kNailTips) {
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * M_PI / 3 + n;
+            const double x = t.x + 14 * std::cos(a), y = t.y - 14 + 14 * std::sin(a);
+            if (n % 3 == 0) {
+                p.star(x, y, 6, 2.5, 5);
+            } else if (n % 3 == 1) {
+                p.circle(x, y, 4);
+            } else {
+                p.rect(x - 12, y - 1.5, 24, 3);
+            }
+            p.fill(c.withAlpha(0.9));
+        }
+    }
+}
+
+void nailDiamonds(const P& p, int n) {
+    if (n == 0) return;
+    for (const Point& t : kNailTips)
+        jewel(p, t.x, t.y - 20, 8 + n % 3 * 2, n, familyColour(n + 5).lighter(0.2));
+}
+
+void ring(const P& p, int n) {
+    if (n == 0) return;
+    p.ellipse(216, 722, 40, 14);
+    p.stroke(n % 2 ? palette::gold : palette::silver, 9);
+    jewel(p, 216, 736, 13, n, familyColour(n + 2));
+}
+
+void bracelet(const P& p, int n) {
+    if (n == 0) return;
+    p.curve({{40, 300}, {160, 265}, {290, 300}}, false);
+    p.stroke(n % 2 ? palette::gold : palette::silver, 12);
+    for (int k = 0; k < 5; ++k)
+        jewel(p, 70 + k * 45, 283 - (k == 2 ? 8 : 0), 10, n + k, familyColour(n + k));
+}
+
+void tattoo(const P& p, int n) {
+    if (n == 0) return;
+    static const Glyph shapes[4] = {Glyph::Heart, Glyph::Star, Glyph::Drop, Glyph::Check};
+    Ui::glyph(p, shapes[n % 4], 170, 502, 70 + (n % 3) * 15, familyColour(n + 8).darker(0.3).withAlpha(0.8));
+}
+
+// A nail item's picture for the lists and the strip: the decoration itself,
+// on a nail where it is worn on the nails, around (75, 75).
+void nailMotif(const P& p, int category, int n) {
+    const Point mid = kNailTips[2];
+    switch (category) {
+    case 3:
+    case 4:
+        p.inset(mid.x, mid.y - 20, 75, 75, 2.2, [&] {
+            Figures::nailPath(p, 1, 2);
+            p.fillOutlined(hex(0xFFE4EC), 1.5, hex(0xE091A8));
+            if (category == 3) {
+                nailTexture(p, n);
+            } else {
+                nailDiamonds(p, n);
+            }
+        });
+        break;
+    case 5:
+        p.inset(216, 726, 75, 75, 1.4, [&] { ring(p, n); });
+        break;
+    case 6:
+        p.inset(165, 285, 75, 75, 0.45, [&] { bracelet(p, n); });
+        break;
+    default:
+        p.inset(170, 502, 75, 75, 0.9, [&] { tattoo(p, n); });
+        break;
+    }
+}
+
+void nailThumb(const P& p, int category, int n) {
+    p.roundRect(75, 75, 144, 144, 24);
+    p.fillOutlined(palette::white, 4, palette::plum);
+    nailMotif(p, category, n);
+}
+
 // Nail art: stencils, layers and the decorations around the hand.
 void nailScene(AssetCatalog& cat) {
+
     cat.scene("NailView");
     constexpr int kHandW = 680, kHandH = 1320;
     constexpr double kHandX = 188, kHandY = 406;
@@ -196,64 +277,18 @@ void nailScene(AssetCatalog& cat) {
         kNoLabel);
     for (int n = 0; n <= 10; ++n) {
         cat.picture(
-            fmt("NailTexture_%d.png", n), kHandW, kHandH, kHandX, kHandY,
-            [n](P& p) {
-                if (n == 0) return;
-                const Colour c = familyColour(n * 5 + 1);
-                for (const Point& t : kNailTips) {
-                    for (int k = 0; k < 6; ++k) {
-                        const double a = k * M_PI / 3 + n;
-                        const double x = t.x + 14 * std::cos(a), y = t.y - 14 + 14 * std::sin(a);
-                        if (n % 3 == 0) {
-                            p.star(x, y, 6, 2.5, 5);
-                        } else if (n % 3 == 1) {
-                            p.circle(x, y, 4);
-                        } else {
-                            p.rect(x - 12, y - 1.5, 24, 3);
-                        }
-                        p.fill(c.withAlpha(0.9));
-                    }
-                }
-            },
+            fmt("NailTexture_%d.png", n), kHandW, kHandH, kHandX, kHandY, [n](P& p) { nailTexture(p, n); },
             kNoLabel);
         cat.picture(
-            fmt("NailViewDimand_%d.png", n), 480, 420, 250, 845,
-            [n](P& p) {
-                if (n == 0) return;
-                for (const Point& t : kNailTips)
-                    jewel(p, t.x, t.y - 20, 8 + n % 3 * 2, n, familyColour(n + 5).lighter(0.2));
-            },
-            kNoLabel);
+            fmt("NailViewDimand_%d.png", n), 480, 420, 250, 845, [n](P& p) { nailDiamonds(p, n); }, kNoLabel);
         cat.picture(
-            fmt("NailViewRing_%d.png", n), 160, 130, 216, 722,
-            [n](P& p) {
-                if (n == 0) return;
-                p.ellipse(216, 722, 40, 14);
-                p.stroke(n % 2 ? palette::gold : palette::silver, 9);
-                jewel(p, 216, 736, 13, n, familyColour(n + 2));
-            },
-            kNoLabel);
+            fmt("NailViewRing_%d.png", n), 160, 130, 216, 722, [n](P& p) { ring(p, n); }, kNoLabel);
         cat.picture(
-            fmt("NailViewBraslate_%d.png", n), 330, 170, 158, 277,
-            [n](P& p) {
-                if (n == 0) return;
-                p.curve({{40, 300}, {160, 265}, {290, 300}}, false);
-                p.stroke(n % 2 ? palette::gold : palette::silver, 12);
-                for (int k = 0; k < 5; ++k)
-                    jewel(p, 70 + k * 45, 283 - (k == 2 ? 8 : 0), 10, n + k, familyColour(n + k));
-            },
-            kNoLabel);
+            fmt("NailViewBraslate_%d.png", n), 330, 170, 158, 277, [n](P& p) { bracelet(p, n); }, kNoLabel);
     }
     for (int n = 0; n <= 11; ++n) {
         cat.picture(
-            fmt("NailViewTatto_%d.png", n), 200, 200, 170, 502,
-            [n](P& p) {
-                if (n == 0) return;
-                static const Glyph shapes[4] = {Glyph::Heart, Glyph::Star, Glyph::Drop, Glyph::Check};
-                Ui::glyph(p, shapes[n % 4], 170, 502, 70 + (n % 3) * 15,
-                          familyColour(n + 8).darker(0.3).withAlpha(0.8));
-            },
-            kNoLabel);
+            fmt("NailViewTatto_%d.png", n), 200, 200, 170, 502, [n](P& p) { tattoo(p, n); }, kNoLabel);
     }
     static const int counts[8] = {0, 8, 15, 10, 10, 10, 10, 11};
     static const Colour nailColours[16] = {{},
@@ -272,13 +307,19 @@ void nailScene(AssetCatalog& cat) {
                                            hex(0x2C3264),
                                            hex(0xFFFFFF),
                                            hex(0x000000)};
-    static const Glyph icons[8] = {Glyph::None, Glyph::Polish, Glyph::Drop,     Glyph::Star,
-                                   Glyph::Star, Glyph::Heart,  Glyph::Question, Glyph::Heart};
+    static const Glyph icons[3] = {Glyph::None, Glyph::Polish, Glyph::Drop};
     for (int c = 1; c <= 7; ++c) {
         cat.picture(fmt("NailViewMainThumb_%d.png", c), 150, 130, [c](P& p) {
             p.roundRect(75, 65, 140, 120, 26);
             p.fillOutlined(familyColour(c + 4), 5, palette::white);
-            Ui::glyph(p, icons[c], 75, 75, 64, palette::white);
+            if (c <= 2) {
+                Ui::glyph(p, icons[c], 75, 75, 64, palette::white);
+            } else {
+                // The category's first item, on a white disc.
+                p.circle(75, 68, 50);
+                p.fill(palette::white.withAlpha(0.9));
+                p.inset(75, 75, 75, 68, 0.62, [&] { nailMotif(p, c, c == 7 ? 2 : 1); });
+            }
         });
         for (int n = 1; n <= counts[c]; ++n) {
             cat.picture(fmt("NailViewSubThumb_%d_%d.png", c, n), kThumb, kThumb, [c, n](P& p) {
@@ -295,7 +336,7 @@ void nailScene(AssetCatalog& cat) {
                             p.fillOutlined(hex(0xFFE4EC), 2, hex(0xE091A8));
                         });
                     } else {
-                        Ui::tile(p, 75, 75, 144, 144, familyColour(n * 5 + c), n);
+                        nailThumb(p, c, n);
                     }
                 });
             });
