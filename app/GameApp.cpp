@@ -159,6 +159,8 @@ bool GameApp::applicationDidFinishLaunching() {
 }
 
 void GameApp::applicationDidEnterBackground() {
+    // A phone may kill a backgrounded app or lose power: what was saved is made durable now.
+    engine::UserDefault::syncInstance();
     engine::Director::instance().stopAnimation();
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.setBackgroundMusicVolume(0.0f);

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/store/UserDefault.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,10 +153,15 @@ void Director::stepFrame(double dt) {
             endApplied_ = true;
             next_.reset();
             stopRunningScene();
+            // What the game saved is made durable before the process goes.
+            UserDefault::syncInstance();
         }
         return;
     }
-    if (!animating_) return;
+    if (!animating_) {
+        UserDefault::instanceEndFrame(); // a write while stopped is synced too
+        return;
+    }
     if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
     deltaTime_ = dt;
     totalTime_ += dt;
@@ -170,6 +176,8 @@ void Director::stepFrame(double dt) {
     }
     applyPendingScene();
     if (drawsEveryFrame_) drawFrame();
+    // At most one sync round of the settings a frame, off this thread.
+    UserDefault::instanceEndFrame();
 }
 
 void Director::drawFrame() {

@@ -10,7 +10,15 @@ namespace engine {
 
 FileSystem::ReadResult PosixFileSystem::readFile(const std::string& path, std::size_t maxBytes) {
     ReadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only regular files are opened: opening a FIFO waits for a writer, and
+    // opening a device may do something. O_NONBLOCK covers a file swapped
+    // for a FIFO between the check and the open; regular files ignore it.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        result.status = ReadStatus::notAFile;
+        return result;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         result.status = (error == ENOENT || error == ENOTDIR) ? ReadStatus::missing

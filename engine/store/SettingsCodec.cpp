@@ -231,8 +231,9 @@ SettingsCodec::Decoded SettingsCodec::decode(std::string_view text) {
 
     // Read raw: the values' escapes are the file's own and are undone below.
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(body.data(), body.size(), pugi::parse_minimal, pugi::encoding_utf8);
+    // A value of spaces only is text like any other.
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        body.data(), body.size(), pugi::parse_minimal | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!parsed) return refuse(std::string("not XML: ") + parsed.description());
     const pugi::xml_node root = doc.document_element();
     if (std::string_view(root.name()) != "settings") return refuse("not a settings file");

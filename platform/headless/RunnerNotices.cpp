@@ -22,10 +22,13 @@ std::string RunnerNotices::describe(const engine::TraceRecord& r) {
         std::string file = r.get("file");
         if (file.empty() || file[0] != '/') file = engine::FileUtils::instance().getWritablePath() + file;
         const std::string fallback = r.get("fallback");
-        const std::string instead = fallback == "memory"   ? "settings are kept in memory for this run only"
-                                    : fallback == "backup" ? "the backup copy was loaded instead"
-                                    : fallback == "empty"  ? "starting with fresh settings"
-                                                           : "no backup to fall back to";
+        const std::string instead = fallback == "memory"     ? "settings are kept in memory for this run only"
+                                    : fallback == "backup"   ? "the backup copy was loaded instead"
+                                    : fallback == "empty"    ? "starting with fresh settings"
+                                    : fallback == "replaced" ? "loaded with the broken bytes replaced"
+                                    : fallback == "retried"  ? "tried again at the next frame"
+                                    : fallback == "refused"  ? "the value was not stored"
+                                                             : "no backup to fall back to";
         return "settings file " + file + ": " + r.get("reason") + "; " + instead;
     }
     return {};

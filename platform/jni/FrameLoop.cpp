@@ -55,9 +55,8 @@ void FrameLoop::setPaths(const std::optional<std::string>& writable,
     engine::FileUtils& files = engine::FileUtils::instance();
     if (writable && !writable->empty() && asFolder(*writable) != files.getWritablePath()) {
         files.setWritablePath(*writable);
-        // The game flushes every write, so nothing is lost by reopening the
-        // store in the new folder.
-        engine::UserDefault::destroyInstance();
+        // The store moves there, with what was set before the folder was known.
+        engine::UserDefault::writableFolderChanged();
     }
     if (assets && !assets->empty()) {
         std::vector<std::string> paths = files.searchPaths();

@@ -9,9 +9,15 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/UserDefault.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace salon {
 namespace {
@@ -255,6 +261,26 @@ TEST_F(GameAppTest, RegisteredFirstSceneRunsAtLaunch) {
     GameApp::setFirstSceneFactory(namedScene);
     ASSERT_TRUE(launch());
     EXPECT_NE(findTrace("scene", "name", "Registered"), nullptr);
+}
+
+// A FIFO where the settings file should be (a broken phone, a hostile host):
+// the game starts at once, as on a first launch, and the FIFO is moved aside.
+TEST_F(GameAppTest, AFifoAsTheSettingsFileDoesNotHoldUpTheLaunch) {
+    const std::string file = writableFolder() + "/UserDefault.xml";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    // Launched on another thread so that a launch that blocks fails the test
+    // instead of hanging it.
+    auto launching = std::async(std::launch::async, [this] { return launch(); });
+    if (launching.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int unblock = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+        if (unblock >= 0) ::close(unblock);
+        launching.wait();
+        FAIL() << "the launch waited on the FIFO";
+    }
+    ASSERT_TRUE(launching.get());
+    EXPECT_TRUE(store().getBoolForKey(keys::isGameLaunchFirstTime1));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_TRUE(std::filesystem::is_fifo(file + ".corrupt"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "tests/runners/TraceFile.h"
 
 #include "engine/resources/Image.h"
+#include "engine/store/SettingsCodec.h"
+#include "engine/store/UserDefault.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "salon/Version.h"
@@ -345,6 +348,47 @@ TEST(ScriptRuns, AReadOnlyDataFolderIsSaidOnceAndTheGameGoesOn) {
     ASSERT_EQ(said.size(), 1u) << r.err;
     EXPECT_NE(said[0].find("settings file " + dir / "data/UserDefault.xml"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("kept in memory"), std::string::npos) << said[0];
+}
+
+// A settings file the player cannot read (a restored backup with the wrong
+// owner) is said once and left as it is; once readable, its values are all
+// there. A FIFO in its place does not hold up the run and is moved aside.
+TEST(ScriptRuns, AnUnreadableOrSpecialSettingsFileIsSaidOnceAndKept) {
+    TempFolder dir;
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::permissions(dir / "data", std::filesystem::perms::all);
+    writeText(dir / "s.salon", "launch\nwait 3\n");
+    const std::string file = dir / "data/UserDefault.xml";
+    const std::string saved =
+        engine::SettingsCodec::encode({{"HairStyle_5", true}, {"isGameLaunchFirstTime1", true}});
+    writeText(file, saved);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    std::vector<std::string> launcher;
+    if (geteuid() == 0) launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    RunResult r = runSalon({"--headless", "--script", dir / "s.salon", "--data", dir / "data"}, {}, launcher);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto said = linesWith(r.err, "salon: ");
+    ASSERT_EQ(said.size(), 1u) << r.err;
+    EXPECT_NE(said[0].find("settings file " + file + ": unreadable"), std::string::npos) << said[0];
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved);
+    EXPECT_TRUE(engine::UserDefault(file).getBoolForKey("HairStyle_5"));
+
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    r = runSalon({"--headless", "--script", dir / "s.salon", "--data", dir / "data"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    said = linesWith(r.err, "salon: ");
+    ASSERT_EQ(said.size(), 1u) << r.err;
+    EXPECT_NE(said[0].find("not a file"), std::string::npos) << said[0];
+    EXPECT_TRUE(std::filesystem::is_fifo(file + ".corrupt"));
+    EXPECT_TRUE(engine::UserDefault(file).getBoolForKey("isGameLaunchFirstTime1"));
 }
 
 TEST(ScriptRuns, ScreenshotsAreReadBackPngsOfTheWindowSize) {

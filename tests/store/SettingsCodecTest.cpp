@@ -30,6 +30,8 @@ SettingsMap awkwardValues() {
     m["utf8 é"] = "日本語 ü"s;
     m["nextAdmobTime"] = "1766400000000"s;
     m["blank"] = ""s;
+    m["spaces"] = "  "s;
+    m[" "] = " "s;
     return m;
 }
 

@@ -1,11 +1,14 @@
 // Kills a writing process at seeded moments and checks what the next one
 // finds: the store must always open, holding exactly the values of the last
-// acknowledged flush or of the one in flight.
+// acknowledged flush or of the one in flight. With batched syncs the sync
+// rounds run on their own thread beside the writes, and are killed too.
 #include "engine/store/UserDefault.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,19 +23,29 @@ namespace fs = std::filesystem;
 namespace {
 
 // Counts the moments at which the process may die (before each set, before
-// and after each disk call) and dies with SIGKILL at the chosen one.
+// and after each disk call, on any thread) and dies with SIGKILL at the
+// chosen one.
 class KillSwitch {
 public:
     KillSwitch(long at, std::size_t partialBytes) : at_(at), partial_(partialBytes) {}
     void moment() {
         if (++count_ == at_) ::raise(SIGKILL);
     }
-    [[nodiscard]] bool nextIsTheEnd() const { return count_ + 1 == at_; }
+    // True for the one caller that takes the next moment as the last: it
+    // does its part of a write and then dies with die().
+    [[nodiscard]] bool claimTheEnd() {
+        long expected = at_ - 1;
+        return count_.compare_exchange_strong(expected, at_);
+    }
+    [[noreturn]] static void die() {
+        ::raise(SIGKILL);
+        std::abort();
+    }
     [[nodiscard]] std::size_t partialBytes() const { return partial_; }
 
 private:
     long at_;
-    long count_ = 0;
+    std::atomic<long> count_ = 0;
     std::size_t partial_;
 };
 
@@ -59,9 +72,9 @@ public:
         return around([&] { return real_.openForWrite(p); });
     }
     bool write(Handle f, std::string_view data) override {
-        if (kill_.nextIsTheEnd()) {
+        if (kill_.claimTheEnd()) {
             (void)real_.write(f, data.substr(0, kill_.partialBytes() % (data.size() + 1)));
-            kill_.moment();
+            KillSwitch::die();
         }
         return around([&] { return real_.write(f, data); });
     }
@@ -148,12 +161,14 @@ void apply(UserDefault& store, const Step& step) {
 }
 
 // Runs the plan until the kill switch fires; writes the index of every
-// acknowledged flush to `ack`. Never returns.
-[[noreturn]] void runChild(const std::string& path, const UserDefault::Map& expectedStart,
-                           const std::vector<Step>& plan, long killAt, std::size_t partial, int ack) {
+// acknowledged flush to `ack`; a batched store ends a frame after each
+// flush. Never returns.
+[[noreturn]] void runChild(const std::string& path, UserDefault::Durability durability,
+                           const UserDefault::Map& expectedStart, const std::vector<Step>& plan, long killAt,
+                           std::size_t partial, int ack) {
     engine::Trace::detachAll();
     KillSwitch kill(killAt, partial);
-    UserDefault store(path, std::make_shared<DyingFileSystem>(kill));
+    UserDefault store(path, std::make_shared<DyingFileSystem>(kill), durability);
     if (store.values() != expectedStart) ::_exit(2);
     std::uint32_t flushIndex = 0;
     for (const Step& step : plan) {
@@ -161,6 +176,7 @@ void apply(UserDefault& store, const Step& step) {
             if (!store.flush()) ::_exit(3);
             if (::write(ack, &flushIndex, sizeof flushIndex) != sizeof flushIndex) ::_exit(4);
             ++flushIndex;
+            store.endFrame();
         } else {
             kill.moment();
             apply(store, step);
@@ -169,21 +185,36 @@ void apply(UserDefault& store, const Step& step) {
     ::_exit(0);
 }
 
-class UserDefaultCrashTest : public storetest::StoreTest {};
+struct KillFigures {
+    int kills = 0, inFlightSeen = 0, openedFromBackup = 0, flushesAcknowledged = 0;
+};
 
-TEST_F(UserDefaultCrashTest, KilledWriterAlwaysLeavesTheAcknowledgedOrTheInFlightValues) {
-    constexpr int kRounds = 200;
+class UserDefaultCrashTest : public storetest::StoreTest {
+protected:
+    void killRounds(UserDefault::Durability durability, std::uint64_t seed, int rounds, KillFigures& figures);
+    static constexpr int kRounds = 200;
+};
+
+void UserDefaultCrashTest::killRounds(UserDefault::Durability durability, std::uint64_t seed, int rounds,
+                                      KillFigures& figures) {
     constexpr int kFlushesPerRound = 20;
     const std::string path = this->path("UserDefault.xml");
-    std::mt19937_64 rng(20261222);
+    std::mt19937_64 rng(seed);
+    // About two moments per disk call: seven calls a flush when each is
+    // synced; four a flush and six a round when batched, where a frame whose
+    // round is still running starts none. Most kills land inside a flush or
+    // a round.
+    const long momentsPerFlush = durability == UserDefault::Durability::eachFlush ? 13 : 11;
 
     UserDefault::Map onDisk; // what the last check found
-    int kills = 0, inFlightSeen = 0, openedFromBackup = 0, flushesAcknowledged = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    int& kills = figures.kills;
+    int& inFlightSeen = figures.inFlightSeen;
+    int& openedFromBackup = figures.openedFromBackup;
+    int& flushesAcknowledged = figures.flushesAcknowledged;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::vector<Step> plan = makePlan(rng, kFlushesPerRound, 24);
-        // About two moments per disk call, seven calls a flush: most kills land inside a flush.
-        const long moments = static_cast<long>(plan.size()) + 13L * kFlushesPerRound;
+        const long moments = static_cast<long>(plan.size()) + momentsPerFlush * kFlushesPerRound;
         const long killAt = std::uniform_int_distribution<long>(1, moments)(rng);
         const std::size_t partial = rng();
 
@@ -193,7 +224,7 @@ TEST_F(UserDefaultCrashTest, KilledWriterAlwaysLeavesTheAcknowledgedOrTheInFligh
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(pipeFds[0]);
-            runChild(path, onDisk, plan, killAt, partial, pipeFds[1]);
+            runChild(path, durability, onDisk, plan, killAt, partial, pipeFds[1]);
         }
         ::close(pipeFds[1]);
         long acknowledged = -1;
@@ -236,6 +267,12 @@ TEST_F(UserDefaultCrashTest, KilledWriterAlwaysLeavesTheAcknowledgedOrTheInFligh
             EXPECT_EQ(e.get("reason"), "missing");
         onDisk = reopened.values();
     }
+}
+
+TEST_F(UserDefaultCrashTest, KilledWriterAlwaysLeavesTheAcknowledgedOrTheInFlightValues) {
+    KillFigures figures;
+    killRounds(UserDefault::Durability::eachFlush, 20261222, kRounds, figures);
+    const auto [kills, inFlightSeen, openedFromBackup, flushesAcknowledged] = figures;
     // The seeds reach every kind of moment: kills, flushes caught half-way
     // through, and the gap between the two renames.
     EXPECT_GT(kills, kRounds * 9 / 10);
@@ -246,6 +283,20 @@ TEST_F(UserDefaultCrashTest, KilledWriterAlwaysLeavesTheAcknowledgedOrTheInFligh
     RecordProperty("flushes", flushesAcknowledged);
     RecordProperty("in_flight_kept", inFlightSeen);
     RecordProperty("opened_from_backup", openedFromBackup);
+}
+
+// Batched: a flush is one rename, so a killed writer never leaves the file
+// missing, and the backup is never needed.
+TEST_F(UserDefaultCrashTest, KilledBatchedWriterKeepsEveryReturnedFlush) {
+    KillFigures figures;
+    killRounds(UserDefault::Durability::batched, 20261225, 250, figures);
+    EXPECT_GE(figures.kills, 200);
+    EXPECT_GT(figures.flushesAcknowledged, 1000);
+    EXPECT_GT(figures.inFlightSeen, 0);
+    EXPECT_EQ(figures.openedFromBackup, 0);
+    RecordProperty("kills", figures.kills);
+    RecordProperty("flushes", figures.flushesAcknowledged);
+    RecordProperty("in_flight_kept", figures.inFlightSeen);
 }
 
 } // namespace
