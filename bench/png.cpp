@@ -11,6 +11,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
@@ -255,5 +257,82 @@ void BM_EncodePngFrame(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodePngFrame)->Unit(benchmark::kMillisecond);
+
+// Encoders side by side on the same pictures: ours, libpng with its
+// defaults (adaptive filters, level 6), libpng as the engine used it before
+// (up filter, level 3) and stb_image_write. Input 0: a 640 x 1136 photo-like
+// frame; input 1: the largest picture of the generated asset set.
+const engine::Image& encodeInput(int which) {
+    static const engine::Image frame = makeFrame(640, 1136);
+    static const engine::Image art = [] {
+        const PictureSet& set = pictureSet(0);
+        engine::Image best;
+        for (const auto& file : set.files) {
+            auto image = engine::decodePng(file);
+            if (image && double(image->width) * image->height > double(best.width) * best.height)
+                best = *image;
+        }
+        return best;
+    }();
+    return which == 0 ? frame : art;
+}
+
+std::size_t encodeWith(int encoder, const engine::Image& image) {
+    if (encoder == 0) return engine::encodePng(image)->size();
+    if (encoder == 1) return exportPng(image).size();
+    if (encoder == 2) {
+        std::vector<std::uint8_t> out;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) std::abort();
+        png_set_write_fn(
+            png, &out,
+            [](png_structp p, png_bytep data, png_size_t n) {
+                auto* o = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+                o->insert(o->end(), data, data + n);
+            },
+            nullptr);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+                     8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 3);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_write_info(png, info);
+        for (int y = 0; y < image.height; ++y)
+            png_write_row(png, image.row(y));
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        return out.size();
+    }
+    std::size_t size = 0;
+    stbi_write_png_to_func(
+        [](void* context, void*, int n) { *static_cast<std::size_t*>(context) += std::size_t(n); }, &size,
+        image.width, image.height, 4, image.pixels.data(), image.width * 4);
+    return size;
+}
+
+void BM_EncodeSideBySide(benchmark::State& state) {
+    const engine::Image& image = encodeInput(static_cast<int>(state.range(0)));
+    double seconds[4] = {0, 0, 0, 0};
+    std::size_t bytes[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        for (int encoder = 0; encoder < 4; ++encoder) {
+            const auto start = std::chrono::steady_clock::now();
+            bytes[encoder] = encodeWith(encoder, image);
+            seconds[encoder] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.SetLabel(state.range(0) == 0 ? "photo_640x1136" : "largest_asset");
+    reportPixels(state, image.width, image.height);
+    const char* names[4] = {"ours", "libpng_defaults", "libpng_before", "stb_write"};
+    for (int e = 0; e < 4; ++e) {
+        state.counters[std::string(names[e]) + "_ms"] = seconds[e] / n * 1e3;
+        state.counters[std::string(names[e]) + "_KB"] = static_cast<double>(bytes[e]) / 1e3;
+        if (e > 0) state.counters[std::string(names[e]) + "_over_ours"] = seconds[e] / seconds[0];
+    }
+}
+BENCHMARK(BM_EncodeSideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -52,13 +52,18 @@ BackgroundWriter::write(std::string path, std::shared_ptr<FileSystem> fs, Produc
     auto ticket = std::make_shared<Ticket>();
     ticket->path_ = std::move(path);
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.size() < kMaxQueued; });
+    changed_.wait(lock, [&] { return unfinished_ < kMaxUnfinished; });
     queue_.push_back({ticket, std::move(fs), std::move(produce)});
     ++unfinished_;
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     lock.unlock();
     changed_.notify_all();
     return ticket;
+}
+
+void BackgroundWriter::waitForRoom() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return unfinished_ < kMaxUnfinished; });
 }
 
 bool BackgroundWriter::pending(const std::string& path) const {

@@ -4,9 +4,9 @@
 // or the new one, never half of one; a failed write leaves the old file whole.
 // Writes run in the order they were queued, so the last write of a path wins.
 //
-// At most kMaxQueued writes wait at a time: a caller queuing faster than the
-// worker writes waits for room, which keeps the pictures held in memory to a
-// few however many are taken.
+// One write is under way at a time: a caller that takes pictures faster than
+// they are written waits for room (before reading its pixels, with
+// waitForRoom()), so one picture is held in memory however many are taken.
 #pragma once
 
 #include <condition_variable>
@@ -27,7 +27,7 @@ class FileSystem;
 
 class BackgroundWriter {
 public:
-    static constexpr std::size_t kMaxQueued = 2;
+    static constexpr std::size_t kMaxUnfinished = 1;
 
     // Makes the file's bytes, on the worker; nullopt (with a reason) when it
     // cannot.
@@ -61,7 +61,9 @@ public:
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    // Queues a write of `path` through `fs`.
+    // Blocks until a write can be queued without waiting.
+    void waitForRoom();
+    // Queues a write of `path` through `fs` (waiting for room first).
     std::shared_ptr<Ticket> write(std::string path, std::shared_ptr<FileSystem> fs, Produce produce);
 
     // Whether a write of `path` is queued or running (cheap when none is).

@@ -82,9 +82,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA) {
     if (drawing_) end();
     // The pixels are read now, on this thread; encoding and writing happen
     // on the writer thread.
+    FileUtils& files = FileUtils::instance();
+    files.backgroundWriter().waitForRoom();
     auto image = renderer().readRenderTarget(*texture_);
     if (!image) return false;
-    FileUtils& files = FileUtils::instance();
     // A texture loaded from the earlier file would show the old picture.
     TextureCache::instance().removeTextureForKey(files.writablePathFor(fileName));
     return files.writeFileInBackground(fileName,

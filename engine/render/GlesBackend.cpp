@@ -211,6 +211,8 @@ unsigned GlesBackend::textureName(const Texture2D* texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, image ? image->pixels.data() : nullptr);
+        texture->setDeviceBytes(std::int64_t{texture->getPixelsWide()} * texture->getPixelsHigh() * 4);
+        texture->pixelsUploaded();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gpu->linear = !texture->isAntiAliased(); // forces the filter set below
@@ -249,6 +251,7 @@ GlesBackend::GpuTexture* GlesBackend::renderTargetFor(Texture2D& target) {
         }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gpu->depthStencil);
         gpu->hasStencil = true;
+        target.setDeviceBytes(std::int64_t{target.getPixelsWide()} * target.getPixelsHigh() * 8);
     }
     gpu->complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (gpu->complete) {

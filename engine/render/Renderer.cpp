@@ -312,9 +312,10 @@ bool Renderer::saveFramebufferPng(const std::string& path) {
 namespace engine {
 
 std::shared_ptr<BackgroundWriter::Ticket> Renderer::saveFramebufferPngInBackground(const std::string& path) {
+    FileUtils& files = FileUtils::instance();
+    files.backgroundWriter().waitForRoom(); // one picture in memory at a time
     auto image = readFramebuffer();
     if (!image) return nullptr;
-    FileUtils& files = FileUtils::instance();
     return files.backgroundWriter().write(
         path, files.fileSystemShared(),
         [picture = std::move(*image)](std::string* error) { return encodePng(picture, error); });

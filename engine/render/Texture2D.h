@@ -44,8 +44,20 @@ public:
 
     [[nodiscard]] bool isRenderTarget() const { return renderTarget_; }
     [[nodiscard]] bool hasDepthStencil() const { return depthStencil_; }
-    // The CPU copy (premultiplied); null for render targets.
-    [[nodiscard]] const Image* image() const { return renderTarget_ ? nullptr : &image_; }
+    // The CPU copy (premultiplied); null for render targets. Pixels let go
+    // after upload are read from their file again here, and then kept: the
+    // caller reads them back.
+    [[nodiscard]] const Image* image() const;
+
+    // The picture file the pixels came from (the texture cache sets it), and
+    // whether its colour is already premultiplied. Only such a texture lets
+    // its CPU copy go once a backend has uploaded it: it can read it again.
+    void setSourceFile(std::string path, bool premultiplied);
+    // A backend calls this once the pixels are on the GPU.
+    void pixelsUploaded() const;
+    [[nodiscard]] bool holdsPixels() const { return !image_.pixels.empty(); }
+    // Bytes a backend holds for this texture (colour and depth/stencil storage).
+    void setDeviceBytes(std::int64_t bytes) const;
 
     // Linear filtering when true (the default), nearest when false.
     void setAntiAliased(bool on) { antiAliased_ = on; }
@@ -62,13 +74,23 @@ public:
 
     // Number of textures alive (tests check that caches let go).
     [[nodiscard]] static std::int64_t liveCount();
+    // Bytes of every texture alive: CPU pixels, and what backends hold.
+    [[nodiscard]] static std::int64_t livePixelBytes();
+    [[nodiscard]] static std::int64_t liveDeviceBytes();
 
 protected:
     Texture2D();
     ~Texture2D() override;
 
 private:
-    Image image_;
+    void accountPixels() const;
+
+    mutable Image image_;
+    mutable std::int64_t pixelBytes_ = 0;  // counted in livePixelBytes()
+    mutable std::int64_t deviceBytes_ = 0; // counted in liveDeviceBytes()
+    std::string sourceFile_;
+    bool sourcePremultiplied_ = false;
+    mutable bool keepPixels_ = false; // read back once: kept from then on
     int width_ = 0, height_ = 0;
     bool renderTarget_ = false;
     bool depthStencil_ = false;

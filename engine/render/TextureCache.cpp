@@ -61,11 +61,12 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
             }
         std::string error;
         RefPtr<Texture2D> texture;
-        std::optional<std::vector<std::uint8_t>> data = files.getDataFromFile(at);
+        std::optional<std::string> data = files.getStringFromFile(at);
         if (!data) {
             error = "unreadable";
         } else {
-            auto image = decodeImage(*data, &error);
+            auto image =
+                decodeImage({reinterpret_cast<const std::uint8_t*>(data->data()), data->size()}, &error);
             data.reset(); // the file's bytes are not needed once decoded
             if (image && alreadyPremultiplied) image->premultiplied = true;
             if (image) {
@@ -81,6 +82,7 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
         }
         if (i > 0) warnFallback(file, candidates.front(), firstError, at);
         texture->setKey(at);
+        texture->setSourceFile(at, alreadyPremultiplied);
         textures_.emplace(at, texture);
         pathByName_[file] = at;
         return texture;

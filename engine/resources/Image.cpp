@@ -53,15 +53,22 @@ void premultiplyAlpha(Image& image) {
     image.premultiplied = true;
 }
 
+void unpremultiplyRow(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
+        const unsigned a = in[3];
+        if (a == 255) {
+            if (out != in) std::memcpy(out, in, 4);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            out[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (in[c] * 255u + a / 2) / a));
+        out[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
 void unpremultiplyAlpha(Image& image) {
     if (!image.premultiplied) return;
-    std::uint8_t* p = image.pixels.data();
-    for (std::size_t i = 0, n = image.pixels.size() / 4; i < n; ++i, p += 4) {
-        const unsigned a = p[3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            p[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
-    }
+    unpremultiplyRow(image.pixels.data(), image.pixels.data(), image.pixels.size() / 4);
     image.premultiplied = false;
 }
 

@@ -52,12 +52,14 @@ inline constexpr int kMaxPictureSide = 4096;
 // The pixel size a PNG's header states, without decoding it; nullopt when
 // the bytes do not start like a PNG.
 [[nodiscard]] std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> data);
-// RGBA PNG with alpha; a premultiplied image is un-premultiplied first.
+// RGBA PNG with alpha; a premultiplied image is written straight.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
                                                                  std::string* error = nullptr);
 
 // Both are no-ops when the image already is in the requested state.
 void premultiplyAlpha(Image& image);
 void unpremultiplyAlpha(Image& image);
+// One row of `pixels` RGBA pixels from premultiplied to straight; `out` may be `in`.
+void unpremultiplyRow(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/base/Trace.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/store/UserDefault.h"
@@ -109,6 +110,9 @@ void Director::applyPendingScene() {
     RefPtr<Scene> incoming = std::move(next_);
     stopRunningScene();
     startScene(std::move(incoming));
+    // The scene that went leaves its pictures behind in the cache; those the
+    // new scene does not show go now.
+    TextureCache::instance().removeUnusedTextures();
 }
 
 void Director::pause() {

@@ -14,10 +14,16 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 
@@ -32,9 +38,17 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 ScriptRunner::ScriptRunner(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err), sdk_(std::make_shared<SimulatedAdSdk>(events_)),
-      host_(std::make_shared<SimulatedHost>()) {}
+      host_(std::make_shared<SimulatedHost>()) {
+#if defined(__GLIBC__)
+    // Pictures come and go by the megabyte: a fixed threshold keeps each in
+    // pages of its own that go back to the system when freed, instead of
+    // glibc raising the threshold and keeping freed pictures in its heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 ScriptRunner::~ScriptRunner() {
+    if (statm_ >= 0) close(statm_);
     // The game's scenes and textures go while their GL context still exists.
     if (launched_) {
         GameApp::destroyOwned();
@@ -229,6 +243,7 @@ void ScriptRunner::stepFrame() {
     ++frames_;
     updateClock();
     director.stepFrame(kFrame);
+    sampleMemory();
     // SDK reports due by the end of this frame arrive before the next one, on
     // the engine's thread, as the host delivers them.
     sdk_->advanceTo(static_cast<double>(frames_) / kFramesPerSecond);
@@ -285,8 +300,23 @@ int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
         return kRuntimeFailure;
     }
     shots_.push_back({lineNumber, std::move(ticket)});
+    sampleMemory();
     out_ << "screenshot " << path << "\n";
     return checkShots(false);
+}
+
+void ScriptRunner::sampleMemory() {
+    if (statm_ < 0) statm_ = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    char text[128];
+    const ssize_t n = statm_ < 0 ? -1 : pread(statm_, text, sizeof text - 1, 0);
+    if (n <= 0) return;
+    text[n] = 0;
+    // Total and resident size, in pages.
+    long long total = 0, resident = 0;
+    if (std::sscanf(text, "%lld %lld", &total, &resident) != 2) return;
+    const std::int64_t bytes = resident * sysconf(_SC_PAGESIZE);
+    if (bytes <= peak_.residentBytes) return;
+    peak_ = {bytes, engine::Texture2D::livePixelBytes() + engine::Texture2D::liveDeviceBytes(), frames_};
 }
 
 int ScriptRunner::checkShots(bool all) {

@@ -64,6 +64,16 @@ public:
     // Frames stepped since launch (background frames included).
     [[nodiscard]] long long frames() const { return frames_; }
 
+    // The most memory the process held at the end of any frame or
+    // screenshot, with the bytes of textures alive at that moment (CPU
+    // pixels and GPU storage).
+    struct MemoryPeak {
+        std::int64_t residentBytes = 0;
+        std::int64_t textureBytes = 0;
+        long long frame = 0;
+    };
+    [[nodiscard]] const MemoryPeak& memoryPeak() const { return peak_; }
+
 private:
     int play(const Script& script);
     int execute(const ScriptLine& line);
@@ -74,6 +84,7 @@ private:
     void stepFrame();
     void stepFrames(long long count);
     void updateClock();
+    void sampleMemory();
     void queueTouch(int phase, const engine::Vec2& at);
     int drag(const DragCommand& d);
     int screenshot(const ScreenshotCommand& s, int lineNumber);
@@ -104,6 +115,8 @@ private:
         std::shared_ptr<engine::BackgroundWriter::Ticket> ticket;
     };
     std::vector<Shot> shots_; // being written
+    MemoryPeak peak_;
+    int statm_ = -1; // /proc/self/statm, read after every frame
     std::string glError_;
 };
 

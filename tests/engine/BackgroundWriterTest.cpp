@@ -66,8 +66,8 @@ TEST_F(BackgroundWriterTest, WritesInOrderAndHoldsOnlyAFewPicturesHoweverManyAre
             EXPECT_TRUE(t->done() && t->succeeded());
     }
     EXPECT_EQ(contents(path), "picture 39"); // the last write wins
-    // Queued, running, and the one the caller is handing over.
-    EXPECT_LE(Held::most.load(), static_cast<int>(BackgroundWriter::kMaxQueued) + 2);
+    // The one being written and the one the caller is handing over.
+    EXPECT_LE(Held::most.load(), static_cast<int>(BackgroundWriter::kMaxUnfinished) + 1);
     EXPECT_EQ(Held::alive.load(), 0);
 }
 

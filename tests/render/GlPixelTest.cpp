@@ -529,6 +529,37 @@ TEST_F(GlClippingTest, FramesClearDepthAndStencilOnlyWhenTheyClip) {
     EXPECT_EQ(gles.clearCounts().colourDepthStencil - before.colourDepthStencil, 1);
 }
 
+TEST_F(GlSpriteTest, PicturesFromFilesLetTheirPixelsGoOnceUploadedAndReadThemAgainWhenAsked) {
+    writeAsset("Quadrants.png", quadrantImage(8, 8));
+    RefPtr<Sprite> fromFile = Sprite::create("Quadrants.png");
+    RefPtr<Sprite> fromMemory =
+        Sprite::createWithTexture(Texture2D::createWithImage(quadrantImage(8, 8)).get());
+    ASSERT_TRUE(fromFile && fromMemory);
+    Texture2D* file = fromFile->getTexture();
+    Texture2D* memory = fromMemory->getTexture();
+    ASSERT_TRUE(file->holdsPixels() && memory->holdsPixels());
+    const std::int64_t before = Texture2D::livePixelBytes();
+
+    RefPtr<Node> root = Node::create();
+    for (Sprite* s : {fromFile.get(), fromMemory.get()}) {
+        s->setAnchorPoint({0, 0});
+        root->addChild(s);
+    }
+    fromMemory->setPosition(20, 0);
+    expectPixels(drawFrame(*root), {{1, 1, kBlue}, {7, 7, kGreen}, {21, 1, kBlue}}, "first draw uploads");
+    EXPECT_FALSE(file->holdsPixels());
+    EXPECT_TRUE(memory->holdsPixels()); // no file to read it again from
+    EXPECT_GE(before - Texture2D::livePixelBytes(), 8 * 8 * 4);
+    EXPECT_GE(Texture2D::liveDeviceBytes(), 2 * 8 * 8 * 4);
+
+    // A reader gets the pixels back from the file, and they stay from then on.
+    const Image* pixels = file->image();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->pixels, quadrantImage(8, 8).pixels);
+    expectPixels(drawFrame(*root), {{1, 1, kBlue}, {7, 7, kGreen}}, "drawn again");
+    EXPECT_TRUE(file->holdsPixels());
+}
+
 TEST_F(GlSpriteTest, VertexStoreGrowsByDoublingAndIsReusedWhenFramesShrink) {
     auto& gles = dynamic_cast<GlesBackend&>(renderer().backend());
     RefPtr<Texture2D> red = Texture2D::createWithImage(solidImage(1, 1, kRed));

@@ -9,6 +9,8 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 #include <filesystem>
 #include <fstream>
@@ -528,6 +530,38 @@ TEST_F(SpriteAnimationTest, AnimateSwapsThePicturesOfASprite) {
     animate->step(0.75f);
     EXPECT_EQ(sprite->getContentSize(), Size(6, 2));
     EXPECT_EQ(sprite->getTexture(), TextureCache::instance().getTextureForKey("Walk_2.png").get());
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+using SceneTexturesTest = RenderFilesTest;
+
+TEST_F(SceneTexturesTest, ReplacingASceneDropsThePicturesOnlyItShowed) {
+    for (const char* name : {"Old.png", "Shared.png", "New.png"})
+        writeAsset(name, solidImage(4, 4, {255, 255, 255, 255}));
+    auto sceneOf = [](std::initializer_list<const char*> pictures) {
+        RefPtr<Scene> scene = Scene::create();
+        for (const char* p : pictures)
+            scene->addChild(Sprite::create(p));
+        return scene;
+    };
+    Director& director = Director::instance();
+    director.runWithScene(sceneOf({"Old.png", "Shared.png"}));
+    director.stepFrame(1.0 / 60);
+    TextureCache& cache = TextureCache::instance();
+    RefPtr<Texture2D> shared = cache.getTextureForKey("Shared.png");
+    ASSERT_TRUE(cache.getTextureForKey("Old.png") && shared);
+
+    director.replaceScene(sceneOf({"Shared.png", "New.png"}));
+    director.stepFrame(1.0 / 60);
+    EXPECT_FALSE(cache.getTextureForKey("Old.png"));
+    EXPECT_EQ(cache.getTextureForKey("Shared.png"), shared); // the same texture, not loaded again
+    EXPECT_TRUE(cache.getTextureForKey("New.png"));
+    EXPECT_EQ(cache.size(), 2u);
 }
 
 } // namespace
