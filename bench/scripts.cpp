@@ -4,7 +4,8 @@
 // the peak resident memory, the bytes of textures alive at that peak (CPU
 // pixels and GPU storage), the budget (bare context + those textures +
 // 40 MiB) and how many times real time the script runs. The same for the
-// main screen with 1 and with 100 screenshots.
+// main screen with 1 and with 100 screenshots, and start-up to the first
+// screenshot beside a bare EGL context.
 #include "platform/headless/RunnerFolders.h"
 #include "platform/headless/ScriptParser.h"
 #include "platform/headless/ScriptRunner.h"
@@ -35,6 +36,7 @@ using salon::headless::ScriptRunner;
 struct ChildReport {
     double peakBytes = 0;    // resident, from the kernel's high-water mark
     double textureBytes = 0; // alive when the runner saw its own peak
+    double sampledBytes = 0; // that peak: resident at the end of a frame or screenshot
     double wallSeconds = 0;
     double gameSeconds = 0;
     int exitCode = -1;
@@ -91,6 +93,7 @@ ChildReport playScript(const std::string& text) {
             report.exitCode = runner.run(parsed.script);
             report.gameSeconds = static_cast<double>(runner.frames()) / ScriptRunner::kFramesPerSecond;
             report.textureBytes = static_cast<double>(runner.memoryPeak().textureBytes);
+            report.sampledBytes = static_cast<double>(runner.memoryPeak().residentBytes);
         }
         report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         fs::remove_all(data);
@@ -128,6 +131,7 @@ void report(benchmark::State& state, const ChildReport& r) {
     constexpr double MiB = 1024.0 * 1024.0;
     state.counters["peak_MiB"] = r.peakBytes / MiB;
     state.counters["textures_MiB"] = r.textureBytes / MiB;
+    state.counters["frame_peak_MiB"] = r.sampledBytes / MiB;
     state.counters["bare_gl_MiB"] = bare.peakBytes / MiB;
     state.counters["budget_MiB"] = (bare.peakBytes + r.textureBytes) / MiB + 40;
     state.counters["wall_s"] = r.wallSeconds;
@@ -156,6 +160,35 @@ void BM_Screenshots(benchmark::State& state) {
     report(state, r);
 }
 BENCHMARK(BM_Screenshots)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Start-up to the first screenshot beside a bare EGL context that draws one
+// frame and reads it back, each in a fresh child process: the game's time
+// runs from the runner's creation to the end of "launch" and "screenshot"
+// (the file written), on a fresh installation.
+void BM_StartupBesideBareEgl(benchmark::State& state) {
+    double game = 0, bare = 0;
+    for (auto _ : state) {
+        bare += inChild([] {
+                    ChildReport r;
+                    const auto start = std::chrono::steady_clock::now();
+                    auto context = engine::EglContext::create(1080, 1920);
+                    auto renderer = context ? engine::Renderer::createGles2() : nullptr;
+                    if (!renderer) return r;
+                    renderer->beginFrame(context->framebufferSize());
+                    renderer->endFrame();
+                    benchmark::DoNotOptimize(renderer->readFramebuffer());
+                    r.wallSeconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    return r;
+                }).wallSeconds;
+        game += playScript("launch\nscreenshot first.png\n").wallSeconds;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["game_ms"] = game / n * 1e3;
+    state.counters["bare_egl_ms"] = bare / n * 1e3;
+    state.counters["game_over_bare"] = game / bare;
+}
+BENCHMARK(BM_StartupBesideBareEgl)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
     for (const fs::path& p : scripts())

@@ -19,29 +19,39 @@ namespace {
 
 const char* kVertexShader = R"(
 attribute vec2 a_position;
-attribute vec4 a_color;
 attribute vec2 a_texCoord;
 uniform vec4 u_projection;
-varying lowp vec4 v_color;
 varying mediump vec2 v_texCoord;
+#ifdef TINTED
+attribute vec4 a_color;
+varying lowp vec4 v_color;
+#endif
 void main() {
     gl_Position = vec4(a_position.x * u_projection.x + u_projection.y,
                        a_position.y * u_projection.z + u_projection.w, 0.0, 1.0);
+#ifdef TINTED
     v_color = a_color;
+#endif
     v_texCoord = a_texCoord;
 }
 )";
 
 const char* kFragmentShader = R"(
 precision mediump float;
-varying lowp vec4 v_color;
 varying mediump vec2 v_texCoord;
+#ifdef TINTED
+varying lowp vec4 v_color;
+#endif
 uniform sampler2D u_texture;
 #ifdef ALPHA_TEST
 uniform float u_alphaThreshold;
 #endif
 void main() {
+#ifdef TINTED
     vec4 colour = texture2D(u_texture, v_texCoord) * v_color;
+#else
+    vec4 colour = texture2D(u_texture, v_texCoord);
+#endif
 #ifdef ALPHA_TEST
     if (colour.a <= u_alphaThreshold) discard;
 #endif
@@ -50,6 +60,13 @@ void main() {
 )";
 
 constexpr GLuint kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2;
+
+bool allWhite(const std::vector<Quad>& quads, std::uint32_t first, std::uint32_t count) {
+    for (std::uint32_t q = first; q < first + count; ++q)
+        for (const QuadVertex& v : quads[q].v)
+            if (!(v.color == Color4B{})) return false;
+    return true;
+}
 
 void traceError(const std::string& what) {
     Trace::line("render.error").str("text", what);
@@ -107,7 +124,9 @@ bool GlesBackend::init(std::string* error) {
         if (error) *error = "no GL context is current";
         return false;
     }
-    if (!buildProgram(plain_, false, error) || !buildProgram(alphaTest_, true, error)) return false;
+    if (!buildProgram(plain_, false, true, error) || !buildProgram(alphaTest_, true, true, error) ||
+        !buildProgram(untinted_, false, false, error))
+        return false;
 
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     packedDepthStencil_ = extensions && std::strstr(extensions, "GL_OES_packed_depth_stencil");
@@ -138,9 +157,10 @@ bool GlesBackend::init(std::string* error) {
     return true;
 }
 
-bool GlesBackend::buildProgram(Program& program, bool alphaTest, std::string* error) {
-    const std::string defines = alphaTest ? "#define ALPHA_TEST 1\n" : "";
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+bool GlesBackend::buildProgram(Program& program, bool alphaTest, bool tinted, std::string* error) {
+    const std::string defines =
+        std::string(alphaTest ? "#define ALPHA_TEST 1\n" : "") + (tinted ? "#define TINTED 1\n" : "");
+    GLuint vs = compile(GL_VERTEX_SHADER, defines + kVertexShader, error);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, defines + kFragmentShader, error);
     if (!fs) {
@@ -178,6 +198,7 @@ GlesBackend::~GlesBackend() {
     token_.reset();
     if (plain_.id) glDeleteProgram(plain_.id);
     if (alphaTest_.id) glDeleteProgram(alphaTest_.id);
+    if (untinted_.id) glDeleteProgram(untinted_.id);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
@@ -191,6 +212,7 @@ void GlesBackend::abandonContext() {
     token_.reset();
     plain_ = {};
     alphaTest_ = {};
+    untinted_ = {};
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     vertexCapacity_ = 0;
 }
@@ -337,7 +359,7 @@ void GlesBackend::execute(const RenderPass& pass) {
     bool textureBound = false;
     BlendFunc blend;
     bool blendSet = false;
-    bool projectionSet[2] = {false, false};
+    bool projectionSet[3] = {false, false, false};
     float threshold = -1; // of the alpha-tested program; no real threshold is negative
     // The quad the attribute pointers start at: draws address their quads
     // through an offset into the index buffer, so the pointers move only when
@@ -369,13 +391,16 @@ void GlesBackend::execute(const RenderPass& pass) {
         case RenderOp::Kind::Draw: {
             if (maskWithoutStencil) break;
             const bool tested = op.state.alphaTested();
-            const Program& program = tested ? alphaTest_ : plain_;
+            // Quads all of plain white skip the colour multiply: less for
+            // every fragment to interpolate.
+            const int which = tested ? 1 : allWhite(pass.quads, op.first, op.count) ? 2 : 0;
+            const Program& program = which == 1 ? alphaTest_ : which == 2 ? untinted_ : plain_;
             if (current != &program) {
                 glUseProgram(program.id);
                 current = &program;
-                if (!projectionSet[tested]) {
+                if (!projectionSet[which]) {
                     glUniform4fv(program.projection, 1, projection);
-                    projectionSet[tested] = true;
+                    projectionSet[which] = true;
                 }
             }
             if (tested && threshold != op.state.alphaThreshold) {

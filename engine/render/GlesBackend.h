@@ -1,6 +1,7 @@
-// OpenGL ES 2 backend: one streamed vertex buffer per pass, a static index
-// buffer, a textured shader for premultiplied colour and its alpha-tested
-// variant for stencil masks. It works with whatever context is current (EGL
+// OpenGL ES 2 backend: one vertex store that grows and is reused by every
+// pass, a static index buffer, a textured shader for premultiplied colour,
+// its alpha-tested variant for stencil masks and an untinted variant for
+// draws whose quads are all plain white. It works with whatever context is current (EGL
 // offscreen, an SDL window, the Android surface); the framebuffer bound when
 // it is created is the default one that frames are drawn into.
 #pragma once
@@ -56,7 +57,7 @@ private:
 
     GlesBackend() = default;
     bool init(std::string* error);
-    bool buildProgram(Program& program, bool alphaTest, std::string* error);
+    bool buildProgram(Program& program, bool alphaTest, bool tinted, std::string* error);
     unsigned textureName(const Texture2D* texture);
     GpuTexture* renderTargetFor(Texture2D& target);
     void bindFramebuffer(const RenderPass& pass, bool& hasStencil);
@@ -66,7 +67,7 @@ private:
     // Shared with every texture uploaded here, so a texture that outlives the
     // backend knows not to touch GL any more.
     std::shared_ptr<int> token_ = std::make_shared<int>(0);
-    Program plain_, alphaTest_;
+    Program plain_, alphaTest_, untinted_; // untinted: quads of plain white
     unsigned vertexBuffer_ = 0;
     std::size_t vertexCapacity_ = 0; // bytes of the vertex store
     int vertexReallocations_ = 0;

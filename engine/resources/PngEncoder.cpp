@@ -71,30 +71,32 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::stri
         above = row;
     }
 
-    std::vector<std::uint8_t> png;
+    // Compressed into memory that is not cleared first, so only the pages
+    // the compressor writes are ever touched; then copied behind the header.
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filtered.size());
-    png.reserve(8 + 25 + 12 + bound + 12);
-    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    png.insert(png.end(), signature, signature + 8);
-
-    std::size_t at = png.size();
-    png.resize(at + 8 + 13);
-    std::uint8_t* ihdr = png.data() + at + 8;
-    put32(ihdr, static_cast<std::uint32_t>(image.width));
-    put32(ihdr + 4, static_cast<std::uint32_t>(image.height));
-    ihdr[8] = 8, ihdr[9] = 6, ihdr[10] = ihdr[11] = ihdr[12] = 0; // 8-bit RGBA, not interlaced
-    closeChunk(png, at, "IHDR");
-
-    at = png.size();
-    png.resize(at + 8 + bound);
-    const std::size_t packed = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(),
-                                                        png.data() + at + 8, bound);
+    const std::unique_ptr<std::uint8_t[]> packedData(new std::uint8_t[bound]);
+    const std::size_t packed =
+        libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), packedData.get(), bound);
+    std::vector<std::uint8_t>().swap(filtered);
     if (packed == 0) {
         if (error) *error = "PNG encoding failed: the compressor ran out of room";
         return std::nullopt;
     }
-    std::vector<std::uint8_t>().swap(filtered);
+
+    // Signature, IHDR, IDAT and IEND, each chunk's body put in place before
+    // its length, type and CRC are filled in.
+    std::vector<std::uint8_t> png(8 + 8 + 13);
+    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::memcpy(png.data(), signature, 8);
+    std::uint8_t* ihdr = png.data() + 16;
+    put32(ihdr, static_cast<std::uint32_t>(image.width));
+    put32(ihdr + 4, static_cast<std::uint32_t>(image.height));
+    ihdr[8] = 8, ihdr[9] = 6, ihdr[10] = ihdr[11] = ihdr[12] = 0; // 8-bit RGBA, not interlaced
+    closeChunk(png, 8, "IHDR");
+
+    std::size_t at = png.size();
     png.resize(at + 8 + packed);
+    std::memcpy(png.data() + at + 8, packedData.get(), packed);
     closeChunk(png, at, "IDAT");
 
     at = png.size();
