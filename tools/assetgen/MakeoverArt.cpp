@@ -327,6 +327,9 @@ void nailScene(AssetCatalog& cat) {
                     if (c == 2) {
                         p.roundRect(75, 75, 144, 144, 24);
                         p.fillOutlined(palette::white, 4, palette::plum);
+                        // A soft disc behind the bottle, so that white polish shows on the white tile.
+                        p.circle(75, 78, 52);
+                        p.fill(palette::plum.withAlpha(0.18));
                         Ui::glyph(p, Glyph::Polish, 75, 80, 90, nailColours[n]);
                     } else if (c == 1) {
                         p.roundRect(75, 75, 144, 144, 24);
