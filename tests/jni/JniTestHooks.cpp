@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -113,6 +114,14 @@ extern "C" {
 // library's dependencies and run the game's load a second time.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
     return JNI_VERSION_1_6;
+}
+
+// A lock taken and released: called by a Java thread when its work is done
+// and by the thread that joined it, it orders the two for ThreadSanitizer,
+// which cannot see Thread.join.
+JNIEXPORT void JNICALL Java_salontest_NativeHooks_syncPoint(JNIEnv*, jclass) {
+    static std::mutex point;
+    const std::lock_guard lock(point);
 }
 
 JNIEXPORT jint JNICALL Java_salontest_NativeHooks_callVoid(JNIEnv* env, jclass, jstring target,

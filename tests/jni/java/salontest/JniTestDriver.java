@@ -249,14 +249,17 @@ public final class JniTestDriver {
         check("native threads are detached when they end", !stillAttached);
 
         int[] result = {0};
-        Thread java = new Thread(() -> result[0] = NativeHooks.callVoid("host", "AlertDialougeBox", "(I)V", ints(9)),
-                "java-worker");
+        Thread java = new Thread(() -> {
+            result[0] = NativeHooks.callVoid("host", "AlertDialougeBox", "(I)V", ints(9));
+            NativeHooks.syncPoint();
+        }, "java-worker");
         java.start();
         try {
             java.join();
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }
+        NativeHooks.syncPoint();
         checkEquals("void call from another Java thread", 1, result[0]);
         checkEquals("the Java thread's call reached Java", calls("host.AlertDialougeBox(9)"), Recorder.take());
     }

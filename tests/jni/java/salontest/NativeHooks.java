@@ -28,6 +28,9 @@ final class NativeHooks {
     /** Whether plain FindClass on a new native thread sees `classPath`. */
     static native boolean findClassOnNativeThread(String classPath);
 
+    /** Orders a Java thread's work before what the thread that joined it does next, for ThreadSanitizer. */
+    static native void syncPoint();
+
     static native int analyticsInitialize();
     static native int analyticsScreen(String name, String screenClass);
     static native int analyticsEvent(String name);
