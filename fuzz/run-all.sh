@@ -25,7 +25,10 @@ for target in "$build"/fuzz/fuzz_*; do
     esac
     echo "== $name: ${seconds}s"
     # shellcheck disable=SC2086
+    # A single allocation past 256 MiB is a finding: no file the game reads
+    # needs that much at once.
     if ! "$target" "$scratch" "$corpus" $dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -malloc_limit_mb=256 \
         -artifact_prefix="$artifacts/$name-" -print_final_stats=1 >"$artifacts/$name.log" 2>&1; then
         echo "!! $name failed; see $artifacts/$name.log"
         tail -n 40 "$artifacts/$name.log"
