@@ -7,6 +7,8 @@
 #include "platform/desktop/Mp3Decoder.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace salon::desktop {
@@ -20,6 +22,10 @@ public:
 
     // A null clip plays silence (a missing file) but counts as playing.
     void playMusic(std::shared_ptr<const PcmClip> clip, bool loop);
+    // The same for music decoded as it plays; a null stream is silence.
+    void playMusicStream(std::unique_ptr<PcmStream> stream, bool loop);
+    // What the playing stream had to say about damage, once.
+    [[nodiscard]] std::optional<std::string> takeMusicNote();
     void pauseMusic() { musicPaused_ = true; }
     void resumeMusic() { musicPaused_ = false; }
     void stopMusic() { music_.reset(); }
@@ -42,6 +48,11 @@ private:
     struct Voice {
         unsigned id = 0;
         std::shared_ptr<const PcmClip> clip;
+        // Music decoded as it plays: `window` holds the frames read last
+        // (interleaved), `position` counting from its first.
+        std::unique_ptr<PcmStream> stream;
+        std::vector<float> window;
+        bool streamEnded = false;
         double position = 0; // in source frames
         double step = 1;     // source frames per device frame
         bool loop = false;
@@ -49,7 +60,11 @@ private:
     };
     // Adds the voice into out with the given volume; false when it has ended.
     bool render(Voice& v, float volume, float* out, std::size_t frames) const;
+    bool renderStream(Voice& v, float volume, float* out, std::size_t frames) const;
     [[nodiscard]] Voice makeVoice(std::shared_ptr<const PcmClip> clip, bool loop, float pitch) const;
+    // Reads the stream's next frames into the voice's window, keeping the
+    // frame under its position; false when nothing more comes.
+    static bool refill(Voice& v);
 
     int rate_;
     std::unique_ptr<Voice> music_;

@@ -2,6 +2,8 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace salon::desktop {
@@ -14,6 +16,7 @@ struct HandleCloser {
         mpg123_delete(h);
     }
 };
+using Handle = std::unique_ptr<mpg123_handle, HandleCloser>;
 
 bool libraryReady() {
     // mpg123_init is needed (and harmless to repeat) before libmpg123 1.27.
@@ -21,16 +24,102 @@ bool libraryReady() {
     return ok;
 }
 
+std::string seconds(long long frames, int rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", rate > 0 ? static_cast<double>(frames) / rate : 0.0);
+    return text;
+}
+
+class Mp3Stream final : public PcmStream {
+public:
+    Mp3Stream(Handle handle, int rate, int channels, long long expected)
+        : h_(std::move(handle)), rate_(rate), channels_(channels), expected_(expected) {}
+
+    [[nodiscard]] int rate() const override { return rate_; }
+
+    std::size_t read(float* out, std::size_t frames) override {
+        std::size_t got = 0;
+        while (got < frames && !ended_) {
+            const std::size_t want = std::min(frames - got, kChunkFrames);
+            buffer_.resize(want * 2);
+            std::size_t bytes = 0;
+            const int r = mpg123_read(h_.get(), reinterpret_cast<unsigned char*>(buffer_.data()),
+                                      want * static_cast<std::size_t>(channels_) * sizeof(short), &bytes);
+            const std::size_t count = bytes / (sizeof(short) * static_cast<std::size_t>(channels_));
+            for (std::size_t i = 0; i < count; ++i) {
+                const float left = static_cast<float>(buffer_[i * channels_]) / 32768.0f;
+                out[2 * (got + i)] = left;
+                out[2 * (got + i) + 1] =
+                    channels_ > 1 ? static_cast<float>(buffer_[i * channels_ + 1]) / 32768.0f : left;
+            }
+            got += count;
+            decoded_ += static_cast<long long>(count);
+            if (r == MPG123_OK) continue;
+            if (r == MPG123_NEW_FORMAT) {
+                long rate = 0;
+                int channels = 0, encoding = 0;
+                if (mpg123_getformat(h_.get(), &rate, &channels, &encoding) == MPG123_OK && channels >= 1)
+                    channels_ = std::min(channels, 2);
+                continue;
+            }
+            ended_ = true;
+            if (r != MPG123_DONE) {
+                damaged("damaged data at " + seconds(decoded_, rate_) + " s (" + mpg123_plain_strerror(r) +
+                        "); the music ends there");
+            } else if (expected_ > 0 && decoded_ + kSlackFrames + expected_ / 50 < expected_) {
+                damaged("the music stops at " + seconds(decoded_, rate_) + " s of " +
+                        seconds(expected_, rate_) + " s: the file is cut short or damaged");
+            }
+        }
+        return got;
+    }
+
+    bool rewind() override {
+        if (mpg123_seek(h_.get(), 0, SEEK_SET) < 0) return false;
+        ended_ = false;
+        decoded_ = 0;
+        return true;
+    }
+
+    std::optional<std::string> takeDamage() override {
+        std::optional<std::string> note = std::move(damage_);
+        damage_.reset();
+        return note;
+    }
+
+private:
+    // Decoded per call to libmpg123, at most; the stream holds no more.
+    static constexpr std::size_t kChunkFrames = 4096;
+    // Two MP3 frames: what an encoder's padding may leave out of a length.
+    static constexpr long long kSlackFrames = 2304;
+
+    void damaged(std::string text) {
+        if (said_) return;
+        said_ = true;
+        damage_ = std::move(text);
+    }
+
+    Handle h_;
+    int rate_;
+    int channels_;
+    long long expected_; // frames the file's header promises; 0 when unknown
+    long long decoded_ = 0;
+    bool ended_ = false;
+    bool said_ = false;
+    std::optional<std::string> damage_;
+    std::vector<short> buffer_;
+};
+
 } // namespace
 
-std::optional<PcmClip> Mp3Decoder::decodeFile(const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<PcmClip> {
+std::unique_ptr<PcmStream> Mp3Decoder::openStream(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<PcmStream> {
         if (error) *error = why;
-        return std::nullopt;
+        return nullptr;
     };
     if (!libraryReady()) return fail("libmpg123 did not start");
     int err = MPG123_OK;
-    std::unique_ptr<mpg123_handle, HandleCloser> h(mpg123_new(nullptr, &err));
+    Handle h(mpg123_new(nullptr, &err));
     if (!h) return fail("libmpg123: no decoder");
     mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     // Signed 16-bit output at any rate the stream has: every libmpg123 build
@@ -46,35 +135,32 @@ std::optional<PcmClip> Mp3Decoder::decodeFile(const std::string& path, std::stri
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
-        encoding != MPG123_ENC_SIGNED_16 || channels < 1)
+        encoding != MPG123_ENC_SIGNED_16 || channels < 1 || channels > 2)
         return fail("no MP3 stream in " + path);
+    const off_t length = mpg123_length(h.get());
+    return std::make_unique<Mp3Stream>(std::move(h), static_cast<int>(rate), channels,
+                                       length > 0 ? static_cast<long long>(length) : 0);
+}
 
+std::optional<PcmClip> Mp3Decoder::decodeFile(const std::string& path, std::string* error) {
+    std::unique_ptr<PcmStream> stream = openStream(path, error);
+    if (!stream) return std::nullopt;
     PcmClip clip;
-    clip.rate = static_cast<int>(rate);
-    std::vector<short> buffer(32 * 1024);
+    clip.rate = stream->rate();
+    // Whatever decoded before a damaged frame is kept.
+    constexpr std::size_t kStep = 16 * 1024;
     for (;;) {
-        size_t done = 0;
-        int r = mpg123_read(h.get(), reinterpret_cast<unsigned char*>(buffer.data()),
-                            buffer.size() * sizeof(short), &done);
-        if (r == MPG123_NEW_FORMAT) {
-            mpg123_getformat(h.get(), &rate, &channels, &encoding);
-            continue;
-        }
-        std::size_t count = done / sizeof(short);
-        const auto step = static_cast<std::size_t>(channels);
-        for (std::size_t i = 0; i + step <= count; i += step) {
-            float left = static_cast<float>(buffer[i]) / 32768.0f;
-            float right = channels > 1 ? static_cast<float>(buffer[i + 1]) / 32768.0f : left;
-            clip.frames.push_back(left);
-            clip.frames.push_back(right);
-        }
-        if (r == MPG123_DONE) break;
-        if (r != MPG123_OK) {
-            if (clip.frames.empty()) return fail("cannot decode " + path);
-            break; // keep what decoded before a damaged frame
-        }
+        const std::size_t have = clip.frames.size();
+        clip.frames.resize(have + 2 * kStep);
+        const std::size_t got = stream->read(clip.frames.data() + have, kStep);
+        clip.frames.resize(have + 2 * got);
+        if (got == 0) break;
     }
-    if (clip.frames.empty()) return fail("no audio in " + path);
+    clip.frames.shrink_to_fit();
+    if (clip.frames.empty()) {
+        if (error) *error = "no audio in " + path;
+        return std::nullopt;
+    }
     return clip;
 }
 

@@ -108,18 +108,43 @@ std::shared_ptr<const PcmClip> SdlAudioEngine::clip(const std::string& file) {
 }
 
 void SdlAudioEngine::doPlayMusic(const std::string& file, bool loop, float volume) {
-    auto pcm = clip(file); // decoded outside the lock: the callback keeps playing meanwhile
+    sayMusicDamage();
+    // Opened outside the lock: the callback keeps playing meanwhile.
+    engine::FileUtils& files = engine::FileUtils::instance();
+    const std::string path = files.fullPathForFilename(file);
+    std::unique_ptr<PcmStream> stream;
+    if (path.empty()) {
+        files.noteMissing(file, "not found");
+    } else {
+        std::string why;
+        stream = Mp3Decoder::openStream(path, &why);
+        if (!stream) files.noteMissing(file, why);
+    }
     Lock lock(device_);
+    musicFile_ = file;
     mixer_.setMusicVolume(volume);
-    mixer_.playMusic(std::move(pcm), loop);
+    mixer_.playMusicStream(std::move(stream), loop);
+}
+
+void SdlAudioEngine::sayMusicDamage() {
+    std::optional<std::string> note;
+    std::string file;
+    {
+        Lock lock(device_);
+        note = mixer_.takeMusicNote();
+        file = musicFile_;
+    }
+    if (note) engine::FileUtils::instance().noteWarning(file, *note);
 }
 
 void SdlAudioEngine::doPauseMusic() {
+    sayMusicDamage();
     Lock lock(device_);
     mixer_.pauseMusic();
 }
 
 void SdlAudioEngine::doResumeMusic() {
+    sayMusicDamage();
     Lock lock(device_);
     mixer_.resumeMusic();
 }
@@ -130,6 +155,7 @@ void SdlAudioEngine::doStopMusic() {
 }
 
 void SdlAudioEngine::doSetMusicVolume(float volume) {
+    sayMusicDamage();
     Lock lock(device_);
     mixer_.setMusicVolume(volume);
 }
@@ -141,6 +167,7 @@ bool SdlAudioEngine::doIsMusicPlaying() const {
 
 void SdlAudioEngine::doPlayEffect(unsigned id, const std::string& file, const EffectParams& params,
                                   float groupVolume) {
+    sayMusicDamage();
     auto pcm = clip(file);
     Lock lock(device_);
     mixer_.setEffectsVolume(groupVolume);

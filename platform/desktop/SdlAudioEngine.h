@@ -1,7 +1,9 @@
-// The desktop's audio backend: SDL2 audio output, MP3 files decoded whole by
-// libmpg123 on first use and kept by name, mixed by AudioMixer in SDL's
-// audio callback. A file that is missing or does not decode plays as silence
-// and is noted once as a missing asset.
+// The desktop's audio backend: SDL2 audio output, sound effects decoded
+// whole by libmpg123 on first use and kept by name, the music decoded as it
+// plays, all mixed by AudioMixer in SDL's audio callback. A file that is
+// missing or does not decode plays as silence and is noted once as a missing
+// asset; music that stops early at damaged data is noted once as a warning
+// (by the engine's thread, at its next audio call).
 #pragma once
 
 #include "engine/audio/AudioEngine.h"
@@ -39,11 +41,14 @@ private:
     class Lock;
     SdlAudioEngine() = default;
     std::shared_ptr<const PcmClip> clip(const std::string& file);
+    // Says what the playing music reported about damage, if anything.
+    void sayMusicDamage();
     static void callback(void* self, unsigned char* stream, int bytes);
 
     unsigned device_ = 0;
     AudioMixer mixer_{44100};
     std::map<std::string, std::shared_ptr<const PcmClip>, std::less<>> clips_;
+    std::string musicFile_;
 };
 
 } // namespace salon::desktop

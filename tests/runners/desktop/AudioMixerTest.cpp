@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 namespace salon::desktop {
 namespace {
@@ -123,6 +128,82 @@ TEST(AudioMixer, TooManyEffectsEndTheOldest) {
     EXPECT_EQ(m.effectCount(), AudioMixer::kMaxEffects - 1);
 }
 
+// A stream of the frames of `clip(left)`, handing out at most `perRead` frames a read.
+class ListStream final : public PcmStream {
+public:
+    ListStream(std::vector<float> left, int rate, std::size_t perRead, std::optional<std::string> damage = {})
+        : left_(std::move(left)), rate_(rate), perRead_(perRead), damage_(std::move(damage)) {}
+    [[nodiscard]] int rate() const override { return rate_; }
+    std::size_t read(float* out, std::size_t frames) override {
+        const std::size_t n = std::min({frames, perRead_, left_.size() - at_});
+        for (std::size_t i = 0; i < n; ++i) {
+            out[2 * i] = left_[at_ + i];
+            out[2 * i + 1] = -left_[at_ + i];
+        }
+        at_ += n;
+        return n;
+    }
+    bool rewind() override {
+        at_ = 0;
+        return true;
+    }
+    std::optional<std::string> takeDamage() override { return std::exchange(damage_, std::nullopt); }
+
+private:
+    std::vector<float> left_;
+    int rate_;
+    std::size_t perRead_;
+    std::size_t at_ = 0;
+    std::optional<std::string> damage_;
+};
+
+TEST(AudioMixer, StreamedMusicSoundsAsTheSameMusicDecodedWhole) {
+    std::vector<float> left;
+    for (int i = 0; i < 9000; ++i)
+        left.push_back(static_cast<float>(std::sin(i * 0.01)) * 0.5f);
+    struct Case {
+        const char* name;
+        bool loop;
+        int rate;
+        std::size_t perRead;
+    };
+    const Case cases[] = {
+        {"looping, device rate, big reads", true, kRate, 100000},
+        {"looping, a frame a read", true, kRate, 1},
+        {"looping, half the device rate, odd reads", true, kRate / 2, 7},
+        {"looping, a rate above the device's", true, kRate * 3 / 2, 4096},
+        {"once, device rate", false, kRate, 333},
+        {"once, half the device rate", false, kRate / 2, 4095},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioMixer whole(kRate), streamed(kRate);
+        whole.playMusic(clip(left, c.rate), c.loop);
+        streamed.playMusicStream(std::make_unique<ListStream>(left, c.rate, c.perRead), c.loop);
+        // Long enough to loop more than once, in device buffers of odd sizes.
+        for (std::size_t frames : {1u, 1000u, 4097u, 12345u, 3u, 5000u}) {
+            expectNear(mixLeft(streamed, frames), mixLeft(whole, frames));
+            EXPECT_EQ(streamed.musicFinished(), whole.musicFinished());
+        }
+        EXPECT_EQ(streamed.musicFinished(), !c.loop);
+    }
+}
+
+TEST(AudioMixer, AStreamsDamageIsToldOnceAndAnEmptyStreamIsSilence) {
+    AudioMixer m(kRate);
+    m.playMusicStream(std::make_unique<ListStream>(std::vector<float>{0.1f, 0.2f}, kRate, 8, "cut short"),
+                      true);
+    expectNear(mixLeft(m, 3), {0.1f, 0.2f, 0.1f});
+    EXPECT_EQ(m.takeMusicNote(), std::optional<std::string>("cut short"));
+    EXPECT_EQ(m.takeMusicNote(), std::nullopt);
+
+    m.playMusicStream(std::make_unique<ListStream>(std::vector<float>{}, kRate, 8), true);
+    expectNear(mixLeft(m, 2), {0, 0});
+    EXPECT_FALSE(m.musicFinished()) << "a looping track with nothing in it counts as playing";
+    m.playMusicStream(nullptr, false);
+    expectNear(mixLeft(m, 2), {0, 0});
+}
+
 TEST(Mp3Decoder, DecodesAGeneratedSoundAndRefusesWhatIsNotMp3) {
     engine::FileUtils::instance().setSearchPaths({SALON_ASSET_DIR});
     std::string path = engine::FileUtils::instance().fullPathForFilename("HairGameSound.mp3");
@@ -141,6 +222,65 @@ TEST(Mp3Decoder, DecodesAGeneratedSoundAndRefusesWhatIsNotMp3) {
     EXPECT_FALSE(Mp3Decoder::decodeFile(std::string(SALON_SOURCE_DIR) + "/CMakeLists.txt", &why).has_value());
     EXPECT_FALSE(why.empty());
     EXPECT_FALSE(Mp3Decoder::decodeFile("/no/such/file.mp3").has_value());
+}
+
+std::vector<float> readAll(PcmStream& stream, std::size_t perRead) {
+    std::vector<float> frames;
+    for (;;) {
+        const std::size_t have = frames.size();
+        frames.resize(have + 2 * perRead);
+        const std::size_t got = stream.read(frames.data() + have, perRead);
+        frames.resize(have + 2 * got);
+        if (got == 0) return frames;
+    }
+}
+
+TEST(Mp3Decoder, AStreamGivesTheWholeFilesFramesAndSaysOnceWhenItEndsEarly) {
+    engine::FileUtils::instance().setSearchPaths({SALON_ASSET_DIR});
+    const std::string path = engine::FileUtils::instance().fullPathForFilename("HairGameSound.mp3");
+    ASSERT_FALSE(path.empty());
+    const auto whole = Mp3Decoder::decodeFile(path);
+    ASSERT_TRUE(whole);
+    std::string why;
+    auto stream = Mp3Decoder::openStream(path, &why);
+    ASSERT_TRUE(stream) << why;
+    EXPECT_EQ(stream->rate(), whole->rate);
+    EXPECT_EQ(readAll(*stream, 1000), whole->frames);
+    EXPECT_EQ(stream->takeDamage(), std::nullopt);
+    ASSERT_TRUE(stream->rewind());
+    EXPECT_EQ(readAll(*stream, 4096), whole->frames) << "from the start again";
+
+    // The same file cut in half, and with junk in its middle.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"cut.mp3", bytes.substr(0, bytes.size() / 2), "the file is cut short or damaged"},
+        {"junk.mp3",
+         bytes.substr(0, bytes.size() / 2) + std::string(3000, '\x55') + bytes.substr(bytes.size() / 2),
+         "damaged data at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + "/" + c.name;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        auto damaged = Mp3Decoder::openStream(file, &why);
+        ASSERT_TRUE(damaged) << why;
+        const std::vector<float> frames = readAll(*damaged, 1500);
+        EXPECT_GT(frames.size(), whole->frames.size() / 4) << "what came before the damage plays";
+        const auto note = damaged->takeDamage();
+        ASSERT_TRUE(note);
+        EXPECT_NE(note->find(c.said), std::string::npos) << *note;
+        EXPECT_EQ(damaged->takeDamage(), std::nullopt);
+        ASSERT_TRUE(damaged->rewind());
+        (void)readAll(*damaged, 1500);
+        EXPECT_EQ(damaged->takeDamage(), std::nullopt) << "said once, not at every loop";
+    }
 }
 
 } // namespace
