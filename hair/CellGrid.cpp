@@ -3,6 +3,7 @@
 #include "hair/HairTools.h"
 #include "screens/ScreenLayout.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/nodes/Sprite.h"
 
 namespace salon::hair {
@@ -56,6 +57,14 @@ int CellGrid::countTagged(int tag) const {
     for (engine::Sprite* c : cells_)
         n += c && c->getTag() == tag;
     return n;
+}
+
+void CellGrid::drip(int number) const {
+    engine::Sprite* drop = cell(number);
+    if (!drop || drop->getTag() != kDone || drop->getNumberOfRunningActions() > 0) return;
+    drop->runAction(engine::Sequence::create(engine::MoveBy::create(0.5f, {0, -60}), engine::Hide::create(),
+                                             engine::Place::create(position(number)),
+                                             engine::DelayTime::create(0.6f), engine::Show::create()));
 }
 
 bool CellGrid::under(const engine::Node& probe, int index) const {

@@ -42,6 +42,10 @@ public:
     template <class F> void forEachUnder(const engine::Node& probe, F&& fn) const;
 
     void setAll(std::uint8_t opacity, int tag) const;
+    // The drip of a wet cell: when cell `number` is tagged 10 and idle, it
+    // falls 60 in 0.5 s, hides, goes back to its grid point and shows again
+    // 0.6 s later. Anything else is left alone.
+    void drip(int number) const;
     [[nodiscard]] int countTagged(int tag) const;
 
 private:

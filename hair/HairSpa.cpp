@@ -77,21 +77,7 @@ HairSpa::~HairSpa() = default;
 
 bool HairSpa::init() {
     if (!engine::Layer::init()) return false;
-    setName("HairSpa");
-    Analytics::setCurrentScreen("HairSpa");
-    Analytics::logEvent("HairSpaStart");
-    NextName = "HairSpaNext";
-    ExitName = "HairSpaExit";
-
-    Pellora::showBannerAdsTop();
-    Pellora::hideIconAd();
-    viewScale(this);
-    Pellora::removePelloraRewardListener();
-
-    if (auto panel = SettingPanel::create()) {
-        addChild(panel, 20);
-        panel_ = panel.get();
-    }
+    panel_ = openActivity(this, "HairSpa");
 
     for (std::size_t i = 0; i < hints_.size(); ++i)
         hints_[i] = {LongdeviceScaleXDiff + kHintPoints[i].x * layout::ratioX(),
@@ -120,14 +106,7 @@ bool HairSpa::init() {
 
 void HairSpa::buildHairLayer() {
     const float L = layout::scale();
-    auto layer = engine::Layer::create();
-    layer->setScale(L);
-    layer->setPosition(GameLayerPositionX, GameLayerPositionY);
-    addChild(layer);
-    hairLayer_ = layer.get();
-
-    girl_ = layout::addSprite(hairLayer_, numbered("HairStyleChacrter_%d.png", GirlCharcterInt),
-                              layout::at(330, 580), L);
+    hairLayer_ = addHairLayer(this, &girl_);
     hair_ = layout::addSprite(hairLayer_, "HairSpa_HairN.png", layout::at(310, 720), L);
     const engine::Size size = hairLayer_->getContentSize();
     const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
@@ -255,14 +234,9 @@ engine::Sprite* HairSpa::oilCopy(int number) const {
 
 // --- touches -----------------------------------------------------------------
 
-HairSpa::Points HairSpa::convert(const Vec2& gl) const {
-    return {gl, hairLayer_->convertToNodeSpace(gl), tools_.layer()->convertToNodeSpace(gl),
-            convertToNodeSpace(gl)};
-}
-
 void HairSpa::onTouchesBegan(engine::Touch* touch) {
     if (layout::locked(bg_)) return;
-    const Points p = convert(touch->getLocation());
+    const Points p = convertTouch(*this, *hairLayer_, *tools_.layer(), touch->getLocation(), false);
     if (licePopupOpen_) {
         liceTap(p);
         return;
@@ -344,8 +318,7 @@ void HairSpa::pickTool(const Points& p) {
 
 void HairSpa::onTouchesMoved(engine::Touch* touch) {
     if (layout::locked(bg_)) return;
-    Points p = convert(touch->getLocation());
-    if (p.layer.y < 150) p.layer.y = p.hair.y = p.panel.y = 150;
+    const Points p = convertTouch(*this, *hairLayer_, *tools_.layer(), touch->getLocation(), true);
     if (licePopupOpen_) return;
     if (oilPopupOpen_) {
         oilMove(p);
@@ -600,12 +573,7 @@ void HairSpa::scale_Change() {
 }
 
 void HairSpa::ShowerDropAnimation() {
-    const int k = engine::Random::instance().uniformInt(1, CellGrid::kCells);
-    engine::Sprite* drop = drops_.cell(k);
-    if (drop->getTag() != kDone || drop->getNumberOfRunningActions() > 0) return;
-    drop->runAction(engine::Sequence::create(engine::MoveBy::create(0.5f, {0, -60}), engine::Hide::create(),
-                                             engine::Place::create(foam_.cell(k)->getPosition()),
-                                             engine::DelayTime::create(0.6f), engine::Show::create()));
+    drops_.drip(engine::Random::instance().uniformInt(1, CellGrid::kCells));
 }
 
 } // namespace salon

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "hair/CellGrid.h"
+#include "hair/HairTools.h"
 #include "hair/ToolPanel.h"
 
 #include "engine/base/Geometry.h"
@@ -109,10 +110,7 @@ protected:
     ~HairSpa() override;
 
 private:
-    struct Points {
-        engine::Vec2 gl, hair, panel, layer;
-    };
-    [[nodiscard]] Points convert(const engine::Vec2& gl) const;
+    using Points = hair::TouchPoints;
 
     void buildHairLayer();
     void buildFollowTools();
@@ -125,8 +123,8 @@ private:
 
     // Tools while dragged.
     void moveDebris(const Points& p);
-    void combStroke(engine::Sprite* comb, engine::Sprite* probe, engine::Sprite* dirt,
-                    const engine::Vec2& cutFrom, int homeSlot, const std::string& picture);
+    void combStroke(int number, engine::Sprite* probe, engine::Sprite* dirt, const engine::Vec2& cutFrom,
+                    const std::string& picture);
     void moveComb(const Points& p);
     void moveShampoo(const Points& p);
     void moveShower(const Points& p);

@@ -63,31 +63,11 @@ void HairSpa::moveDebris(const Points& p) {
         })));
 }
 
-void HairSpa::combStroke(engine::Sprite* comb, engine::Sprite* probe, engine::Sprite* dirt,
-                         const Vec2& cutFrom, int homeSlot, const std::string& picture) {
-    const bool over = probe->intersects(*dirt);
-    if (over) toolThrottle(comb, "comb.mp3");
-    // The probe's tag is the stroke flag: a scored stroke blocks the next
-    // ones until the cut hair has fallen.
-    if (!over || probe->getTag() == kDone) return;
-    probe->setTag(kDone);
-    dropCutHair({cutHair_[0], cutHair_[1], cutHair_[2]}, cutFrom, probe);
-    if (dirt->getOpacity() > 9) {
-        dirt->setOpacity(static_cast<std::uint8_t>(dirt->getOpacity() - 10));
-        return;
-    }
-    completeTool(
-        bg_, dirt, hairBurst_, dirt->getPosition(),
-        [this, comb, homeSlot] {
-            comb->stopAllActions();
-            comb->runAction(engine::MoveTo::create(0.2f, tools_.slot(homeSlot)));
-        },
-        [this, comb, picture] {
-            comb->setTexture(picture);
-            comb->setTag(kDone);
-            advanceStep();
-        });
-    selected_ = 0;
+void HairSpa::combStroke(int number, engine::Sprite* probe, engine::Sprite* dirt, const Vec2& cutFrom,
+                         const std::string& picture) {
+    if (hair::combStroke({&tools_, number, picture, bg_, hairBurst_, {cutHair_[0], cutHair_[1], cutHair_[2]}},
+                         probe, dirt, cutFrom, [this] { advanceStep(); }))
+        selected_ = 0;
 }
 
 void HairSpa::moveComb(const Points& p) {
@@ -95,7 +75,7 @@ void HairSpa::moveComb(const Points& p) {
     comb->setPosition(p.panel - Vec2(0, 50));
     binMouth_->setScale(0.5f * layout::scale());
     binMouth_->setPosition(p.layer - Vec2(0, 50));
-    combStroke(comb, binMouth_, combDirts_[1], p.hair, 1, "HairSpa_Move_Comb.png");
+    combStroke(2, binMouth_, combDirts_[1], p.hair, "HairSpa_Move_Comb.png");
 }
 
 void HairSpa::moveShampoo(const Points& p) {
@@ -165,28 +145,15 @@ void HairSpa::moveTowel(const Points& p) {
     towel_->setPosition(p.layer);
     probe_->setPosition(p.hair);
     probeThrottle(probe_, *hair_, "towel rub.mp3", 0.79f);
-    // The towel's own box does the drying, compared unconverted with the drops.
-    drops_.forEachUnder(*towel_, [this](int, engine::Sprite& drop) {
-        if (drop.getTag() != kDone) return true;
-        if (drop.getOpacity() >= 31) {
-            drop.setOpacity(static_cast<std::uint8_t>(drop.getOpacity() - 30));
-            return true;
-        }
-        drop.setOpacity(0);
-        drop.setTag(0);
-        if (cellCount_++ < 60) return true;
-        towel_->setPosition(kFarOff);
-        cellCount_ = 0;
-        selected_ = 0;
-        tools_.tool(5)->setVisible(true);
-        completeTool(bg_, shampooDirt_, hairBurst_, hair_->getPosition(), {}, [this] {
-            tools_.tool(5)->setTag(kDone);
-            advanceStep();
-        });
-        drops_.setAll(0, 0);
-        unschedule(kShowerDrip);
-        return false;
+    if (!towelPass(drops_, *towel_, 30, cellCount_)) return;
+    towel_->setPosition(kFarOff);
+    selected_ = 0;
+    tools_.tool(5)->setVisible(true);
+    completeTool(bg_, shampooDirt_, hairBurst_, hair_->getPosition(), {}, [this] {
+        tools_.tool(5)->setTag(kDone);
+        advanceStep();
     });
+    unschedule(kShowerDrip);
 }
 
 void HairSpa::moveLiceComb(const Points& p) {
@@ -211,7 +178,7 @@ void HairSpa::moveSecondComb(const Points& p) {
     probe_->setScale(0.5f * layout::scale());
     const Vec2 tip = p.hair + Vec2(-150, -50);
     probe_->setPosition(tip);
-    combStroke(comb, probe_, combDirts_[0], tip, 6, "HairSpaPenalTool_7.png");
+    combStroke(7, probe_, combDirts_[0], tip, "HairSpaPenalTool_7.png");
 }
 
 void HairSpa::moveRub(const Points& p) {

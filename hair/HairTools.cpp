@@ -1,5 +1,12 @@
 #include "hair/HairTools.h"
 
+#include "app/GameApp.h"
+#include "app/GameState.h"
+#include "bridge/Analytics.h"
+#include "bridge/Pellora.h"
+#include "frame/SettingPanel.h"
+#include "hair/CellGrid.h"
+#include "hair/ToolPanel.h"
 #include "screens/ScreenLayout.h"
 
 #include "engine/actions/Actions.h"
@@ -7,6 +14,7 @@
 #include "engine/base/Random.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Layer.h"
 
 #include <cstdio>
 
@@ -128,6 +136,87 @@ void completeTool(engine::Node* lock, engine::Node* target, engine::ParticleSyst
     if (putAway) putAway();
     lock->runAction(
         engine::Sequence::create(engine::DelayTime::create(0.2f), engine::CallFunc::create(std::move(then))));
+}
+
+bool combStroke(const Comb& comb, engine::Node* probe, engine::Node* target, const engine::Vec2& cutFrom,
+                std::function<void()> finished) {
+    engine::Sprite* tool = comb.panel ? comb.panel->tool(comb.number) : nullptr;
+    if (!tool || !probe || !target) return false;
+    const bool over = probe->intersects(*target);
+    if (over) toolThrottle(tool, "comb.mp3");
+    if (!over || probe->getTag() == kDone) return false;
+    probe->setTag(kDone);
+    dropCutHair(comb.pieces, cutFrom, probe);
+    if (target->getOpacity() > 9) {
+        target->setOpacity(static_cast<std::uint8_t>(target->getOpacity() - 10));
+        return false;
+    }
+    tool->setTag(kDone);
+    ToolPanel* panel = comb.panel;
+    const int number = comb.number;
+    completeTool(
+        comb.lock, target, comb.burst, target->getPosition(), [panel, number] { panel->sendHome(number); },
+        [tool, picture = comb.panelPicture, finished = std::move(finished)] {
+            tool->setTexture(picture);
+            if (finished) finished();
+        });
+    return true;
+}
+
+SettingPanel* openActivity(engine::Layer* scene, const std::string& name) {
+    scene->setName(name);
+    Analytics::setCurrentScreen(name);
+    Analytics::logEvent(name + "Start");
+    NextName = name + "Next";
+    ExitName = name + "Exit";
+    Pellora::showBannerAdsTop();
+    Pellora::hideIconAd();
+    viewScale(scene);
+    Pellora::removePelloraRewardListener();
+    auto panel = SettingPanel::create();
+    if (!panel) return nullptr;
+    scene->addChild(panel, 20);
+    return panel.get();
+}
+
+engine::Node* addHairLayer(engine::Node* scene, engine::Sprite** girl) {
+    const float L = layout::scale();
+    auto layer = engine::Layer::create();
+    layer->setScale(L);
+    layer->setPosition(GameLayerPositionX, GameLayerPositionY);
+    scene->addChild(layer);
+    engine::Sprite* back = layout::addSprite(
+        layer.get(), numbered("HairStyleChacrter_%d.png", GirlCharcterInt), layout::at(330, 580), L);
+    if (girl) *girl = back;
+    return layer.get();
+}
+
+TouchPoints convertTouch(const engine::Node& scene, const engine::Node& hairLayer, const engine::Node& panel,
+                         const engine::Vec2& gl, bool floored) {
+    TouchPoints p{gl, hairLayer.convertToNodeSpace(gl), panel.convertToNodeSpace(gl),
+                  scene.convertToNodeSpace(gl)};
+    if (floored && p.layer.y < 150) p.gl.y = p.layer.y = p.hair.y = p.panel.y = 150;
+    return p;
+}
+
+bool towelPass(const CellGrid& drops, const engine::Node& towel, int step, int& dried) {
+    bool finished = false;
+    drops.forEachUnder(towel, [&](int, engine::Sprite& drop) {
+        if (drop.getTag() != kDone) return true;
+        if (drop.getOpacity() > step) {
+            drop.setOpacity(static_cast<std::uint8_t>(drop.getOpacity() - step));
+            return true;
+        }
+        drop.setOpacity(0);
+        drop.setTag(0);
+        if (dried++ < 60) return true;
+        finished = true;
+        return false;
+    });
+    if (!finished) return false;
+    dried = 0;
+    drops.setAll(0, 0);
+    return true;
 }
 
 } // namespace salon::hair

@@ -2,6 +2,7 @@
 
 #include "hair/HairSpa.h"
 #include "hair/HairStyle.h"
+#include "hair/HairTretment.h"
 #include "makeover/Dressup.h"
 #include "makeover/MakeupView.h"
 #include "makeover/NailView.h"
@@ -15,16 +16,6 @@
 
 namespace salon {
 
-namespace {
-
-// An activity that reports its name as the screen and logs "<name>Start"
-// and "<name>End".
-engine::RefPtr<engine::Scene> interim(const std::string& name) {
-    return InterimActivity::createScene({name, name, name + "Start", name + "End", true, nullptr});
-}
-
-} // namespace
-
 engine::RefPtr<engine::Scene> createHairStyleScene() {
     return HairStyle::createScene();
 }
@@ -34,7 +25,7 @@ engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
     case 1:
         return HairSpa::createScene();
     case 2:
-        return interim("HairTretment");
+        return HairTretment::createScene();
     case 3:
         return InterimActivity::createScene(
             {"HairSelection", "HairSelectionScreen", "HairSelectionScreen", "", false, createHairStyleScene});

@@ -6,6 +6,7 @@
 #include "app/GameState.h"
 #include "hair/HairSpa.h"
 #include "tests/support/game/GameTest.h"
+#include "tests/support/game/HairPlay.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/nodes/Sprite.h"
@@ -17,7 +18,7 @@
 
 namespace salon::test {
 
-class HairSpaTest : public GameTest {
+class HairSpaTest : public HairPlay<GameTest, HairSpa> {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -31,55 +32,9 @@ protected:
         ASSERT_NE(spa_, nullptr);
     }
 
-    HairSpa* findSpa() {
-        engine::Scene* scene = runningScene();
-        if (!scene || scene->getChildren().empty()) return nullptr;
-        return dynamic_cast<HairSpa*>(scene->getChildren().front().get());
-    }
+    HairSpa* findSpa() { return hairScene(); }
 
     HairSpa& spa() { return *spa_; }
-
-    // The centre of a node's box in world (touch) coordinates.
-    static engine::Vec2 world(const engine::Node* node) {
-        const engine::Rect box = node->getBoundingBox();
-        const engine::Vec2 mid(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
-        return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
-    }
-    // A point of the hair layer in world coordinates.
-    engine::Vec2 fromHair(const engine::Vec2& hairPoint) {
-        return spa().hairLayer()->convertToWorldSpace(hairPoint);
-    }
-    // A point of the scene layer (the unconverted space some tools test in).
-    engine::Vec2 fromLayer(const engine::Vec2& layerPoint) { return spa().convertToWorldSpace(layerPoint); }
-
-    [[nodiscard]] bool locked() { return spa().background()->getNumberOfRunningActions() > 0; }
-    // Steps until the input lock is free (at most `seconds`).
-    void waitUnlocked(double seconds = 10) {
-        for (int i = 0; i < static_cast<int>(seconds * 60) && locked(); ++i)
-            step();
-    }
-    // Steps until `done` holds (at most `seconds`); returns whether it did.
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) return true;
-            step();
-        }
-        return done();
-    }
-    // Waits for the step counter to reach `target`, then for the panel and
-    // lock to settle.
-    bool waitStep(int target, double seconds = 10) {
-        bool reached = waitFor([&] { return spa().stepCounter() >= target; }, seconds);
-        advance(1.3);
-        waitUnlocked();
-        return reached;
-    }
-
-    // Puts a finger down on a panel tool (after the input lock is free).
-    void pick(const engine::Node* node) {
-        waitUnlocked();
-        touchDown(world(node));
-    }
 
     // --- whole tools, played by touch ------------------------------------
     void binAllDebris();

@@ -9,6 +9,7 @@
 #include "tests/makeover/ItemScenePlay.h"
 #include "tests/makeover/PhotoShootPlay.h"
 #include "tests/screens/ScreenTest.h"
+#include "tests/support/game/TreatmentPlay.h"
 
 #include "frame/SettingPanel.h"
 
@@ -17,10 +18,18 @@
 namespace salon::test {
 namespace {
 
-class ActivityChainTest : public ScreenTest {
+class ActivityChainTest : public TreatmentPlay<ScreenTest> {
 protected:
     void beforeLaunch() override { registerScreens(); }
 
+    // Plays the hair treatment to its end and presses the panel's next button.
+    void finishTreatment() {
+        playTo(HairTretment::kLastStep);
+        ASSERT_FALSE(HasFatalFailure());
+        advance(2.5);
+        tapNode(activityPanel()->nextButton());
+        advance(1.0);
+    }
     // Finishes the running activity (an item scene played through every
     // category and its Done, the styling played through, or an interim one
     // tapped) and presses the
@@ -78,8 +87,9 @@ protected:
     }
 };
 
-// From the hair treatment on, every activity in turn, through the loading
-// screen between each two, until the photo shoot's done button.
+// From the hair treatment on (played through), every activity in turn,
+// through the loading screen between each two, until the photo shoot's done
+// button.
 TEST_F(ActivityChainTest, EveryActivityLeadsToTheNextThroughTheLoadingScreen) {
     ASSERT_TRUE(launch());
     WhichLevel = 2;
@@ -108,7 +118,11 @@ TEST_F(ActivityChainTest, EveryActivityLeadsToTheNextThroughTheLoadingScreen) {
             advance(1.0);
             break;
         }
-        finish(false);
+        if (level == 2)
+            finishTreatment();
+        else
+            finish(false);
+        ASSERT_FALSE(HasFatalFailure());
         if (level < 7) {
             EXPECT_NE(screen<Loding_Screen>(), nullptr);
             EXPECT_EQ(LevelCount, level + 1);

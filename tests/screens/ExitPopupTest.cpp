@@ -15,6 +15,13 @@ class ExitPopupTest : public ScreenTest {
 protected:
     void beforeLaunch() override { registerScreens(); }
 
+    // A stand-in activity 2 that a tap completes (whether a touch reached it
+    // shows).
+    static engine::RefPtr<engine::Scene> tapToFinish() {
+        return InterimActivity::createScene(
+            {"HairTretment", "HairTretment", "HairTretmentStart", "HairTretmentEnd", true, nullptr});
+    }
+
     // An activity with the popup opened over it the way its panel opens it.
     Exit_PopUp_Ad_View* openOver(const engine::RefPtr<engine::Scene>& activity) {
         show(activity);
@@ -38,7 +45,7 @@ protected:
 TEST_F(ExitPopupTest, OpensOverTheActivityAndTakesTheTouchesOnIt) {
     ASSERT_TRUE(launch());
     WhichLevel = 2;
-    Exit_PopUp_Ad_View* popup = openOver(createActivityScene(2));
+    Exit_PopUp_Ad_View* popup = openOver(tapToFinish());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(countTrace("asset.missing"), 0u);
     EXPECT_EQ(open_check, 1);
@@ -86,7 +93,7 @@ TEST_F(ExitPopupTest, YesLeavesTheActivity) {
 TEST_F(ExitPopupTest, NoPutsTheActivityBackAndAllowsASecondPopup) {
     ASSERT_TRUE(launch());
     WhichLevel = 2;
-    Exit_PopUp_Ad_View* popup = openOver(createActivityScene(2));
+    Exit_PopUp_Ad_View* popup = openOver(tapToFinish());
     ASSERT_NE(popup, nullptr);
     tapNode(popup->noButton());
     EXPECT_EQ(open_check, 0);

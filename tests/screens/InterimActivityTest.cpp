@@ -14,11 +14,12 @@ class InterimActivityTest : public ScreenTest {
 protected:
     void beforeLaunch() override { registerScreens(); }
 
-    InterimActivity* open(int whichLevel, int levelCount) {
+    // A stand-in built directly (the activities have scenes of their own).
+    InterimActivity* open(InterimActivity::Activity activity, int whichLevel, int levelCount) {
         EXPECT_TRUE(launch());
         WhichLevel = whichLevel;
         LevelCount = levelCount;
-        show(createActivityScene(whichLevel));
+        show(InterimActivity::createScene(std::move(activity)));
         advance(2.0);
         return screen<InterimActivity>();
     }
@@ -65,14 +66,18 @@ TEST_F(InterimActivityTest, ATapCompletesThroughThePanelAndNextLeadsOn) {
 }
 
 TEST_F(InterimActivityTest, CompletingAnOlderActivityKeepsTheProgress) {
-    InterimActivity* treatment = open(2, 4);
+    InterimActivity* treatment =
+        open({"HairTretment", "HairTretment", "HairTretmentStart", "HairTretmentEnd", true, nullptr}, 2, 4);
+    ASSERT_NE(treatment, nullptr);
     tap({320, 300});
     EXPECT_TRUE(treatment->isCompleted());
     EXPECT_EQ(LevelCount, 4);
 }
 
 TEST_F(InterimActivityTest, TheHairstyleChoiceOpensTheStylingStage) {
-    InterimActivity* choice = open(3, 3);
+    InterimActivity* choice =
+        open({"HairSelection", "HairSelectionScreen", "HairSelectionScreen", "", false, createHairStyleScene},
+             3, 3);
     tap({320, 300});
     step();
     EXPECT_EQ(sceneName(), "HairStyle");

@@ -489,26 +489,33 @@ void treatment(AssetCatalog& cat) {
     cat.picture("HairTretmentBG.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xFFE0B2), hex(0xE1BEE7), 12); });
     hairPicture(cat, "HairTretmentNormal.png", [](P& p) { HairLook::drawBack(p, kClean); });
+    // Wet layers 1 (the lower hair) and 2 (the upper hair): the hair soaked
+    // dark, drawn together in wet clumps with a few wet shines and drops.
     for (int k = 1; k <= 2; ++k) {
         hairPicture(
             cat, fmt("HairTretmentComb_Hair_%d.png", k),
             [k](P& p) {
                 onHair(p, kClean, [&] {
-                    p.rect(0, 300, 640, 850);
-                    p.fill(hex(0x1565C0, 0.22));
-                    for (int i = 0; i < 12; ++i) {
-                        const double x = 170 + (i * 61 + k * 40) % 290,
-                                     y = (k == 1 ? 720 : 420) + (i * 113) % 330;
-                        p.ellipse(x, y, 24, 14);
-                        p.stroke(hex(0x263238, 0.75), 3);
-                        p.ellipse(x + 8, y + 22, 5, 8);
-                        p.fill(palette::sky.lighter(0.4));
+                    const double low = k == 1 ? 300 : 700, high = k == 1 ? 720 : 1130;
+                    p.rect(0, low, 640, high - low);
+                    p.fill(hairColour(0).darker(0.55).withAlpha(0.7));
+                    for (int i = 0; i < 9; ++i) {
+                        const double x = 160 + i * 38.0, tip = low + 20 + (i % 3) * 25;
+                        for (int s = -1; s <= 1; ++s) {
+                            p.curve({{x + s * 14, high}, {x + s * 8, (low + high) / 2}, {x, tip}}, false);
+                            p.stroke(hairColour(0).darker(0.75), 7);
+                        }
+                        p.curve({{x + 5, high - 20}, {x + 6, (low + high) / 2}, {x + 2, tip + 30}}, false);
+                        p.stroke(palette::white.withAlpha(0.35), 2.5);
+                        p.circle(x, tip - 6, 5);
+                        p.fillOutlined(palette::sky.lighter(0.4).withAlpha(0.9), 1.5, palette::blue);
                     }
                 });
             },
             k);
     }
-    // The long wet hair hanging from the top edge of the hair canvas (y 1126).
+    // Wet layer 3, the long soaked hair hanging from the top of the head (the
+    // canvas' top edge, y 1126) down past the ends of the dry hair.
     hairPicture(
         cat, "HairTretmentComb_Hair_3.png",
         [](P& p) {
