@@ -349,18 +349,25 @@ void PhotoShootView::flashOnce() {
     flash_->runAction(engine::FadeTo::create(1.0f, 0));
 }
 
-void PhotoShootView::PhotoChapture() {
-    if (photoTaken_) return;
-    photoTaken_ = true;
-    if (panel_) panel_->HideSettingPanel();
+Snapshot PhotoShootView::photoShot() const {
     Snapshot shot{"GirlPhotoFrame.png",
                   {640, 1136},
                   {{studio_, {}}, {game_, {}}},
                   {stand_, camera_, viewfinder_, flash_, hand_}};
     for (int i = 1; i <= kLights; ++i)
         shot.hidden.push_back(lights_[static_cast<std::size_t>(i)]);
+    // The clipping node repeats the studio's backdrop and girl over them, in
+    // the same place: the photo is the same without drawing them twice.
+    shot.hidden.push_back(clipping_);
+    return shot;
+}
+
+void PhotoShootView::PhotoChapture() {
+    if (photoTaken_) return;
+    photoTaken_ = true;
+    if (panel_) panel_->HideSettingPanel();
     // A picture that cannot be saved is reported by the helper; the chain goes on.
-    (void)takeSnapshot(shot);
+    (void)takeSnapshot(photoShot());
     if (panel_) panel_->EnableNextButton();
 }
 

@@ -17,6 +17,8 @@
 // accessors hand out plain pointers to them for tests.
 #pragma once
 
+#include "frame/Snapshot.h"
+
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
 
@@ -56,6 +58,10 @@ public:
     // Photographs the studio and the game layer into "GirlPhotoFrame.png"
     // and offers the panel's next button.
     void PhotoChapture();
+    // What PhotoChapture draws: the studio and the game layer, with the panel
+    // left out and the lights, stand, camera, viewfinder, hand and flash (and
+    // the clipping node, which repeats the studio) hidden.
+    [[nodiscard]] Snapshot photoShot() const;
 
     // --- state, for tests ---------------------------------------------------
     [[nodiscard]] int hintStep() const { return hintStep_; }
