@@ -44,18 +44,22 @@ void dressUp(AssetCatalog& cat) {
             kNoLabel);
         cat.picture(
             fmt("MainDressUpItem_1_%d_0.png", g), 640, 1000, 500, 843,
-            [g](P& p) { DressArt::drawDress(p, 0, g, false); }, Labelling{true, 0});
-        cat.picture(fmt("BackDress_%d_0.png", g), 640, 1000, 500, 843,
-                    [g](P& p) { DressArt::drawDress(p, 0, g, true); });
+            [g](P& p) { DressArt::drawDress(p, 0, g, false); }, kNoLabel);
+        cat.picture(
+            fmt("BackDress_%d_0.png", g), 640, 1000, 500, 843,
+            [g](P& p) { DressArt::drawDress(p, 0, g, true); }, kNoLabel);
     }
     cat.picture(
         "DressupWhitePart.png", 240, 120, 517, 1546, [](P& p) { Figures::eyeWhites(p, kDressFace); },
         kNoLabel);
+    // The stacked pieces carry no label: the girl wears them in the photo.
     for (int n = 1; n <= 10; ++n) {
-        cat.picture(fmt("MainDressUpItem_1_%d.png", n), 640, 1000, 500, 843,
-                    [n](P& p) { DressArt::drawDress(p, n, 1, false); });
-        cat.picture(fmt("BackDress_%d.png", n), 640, 1000, 500, 843,
-                    [n](P& p) { DressArt::drawDress(p, n, 1, true); });
+        cat.picture(
+            fmt("MainDressUpItem_1_%d.png", n), 640, 1000, 500, 843,
+            [n](P& p) { DressArt::drawDress(p, n, 1, false); }, kNoLabel);
+        cat.picture(
+            fmt("BackDress_%d.png", n), 640, 1000, 500, 843,
+            [n](P& p) { DressArt::drawDress(p, n, 1, true); }, kNoLabel);
     }
     for (int n = 0; n <= 10; ++n) {
         // Necklace and earrings are the makeup scene's jewellery on this face.
@@ -145,13 +149,16 @@ void dressUp(AssetCatalog& cat) {
             cat.picture(
                 fmt("MainDressUpHairUp_%d_%d.png", s, col), 560, 700, 523, 1454,
                 [s, col](P& p) { HairLook::drawFront(p, s, hairColour(col), kDressFace, HairFront::Full); },
-                Labelling{true, 2});
-            cat.picture(fmt("DressupBackHair_%d_%d.png", s, col), 560, 700, 523, 1454, [s, col](P& p) {
-                // The back view of the hair world, scaled onto this head.
-                p.inset(315, 800, 516, 1500, 0.6, [&] {
-                    HairLook::drawBack(p, HairBack{s, 1.0, hairColour(col), 0.1, false});
-                });
-            });
+                kNoLabel);
+            cat.picture(
+                fmt("DressupBackHair_%d_%d.png", s, col), 560, 700, 523, 1454,
+                [s, col](P& p) {
+                    // The back view of the hair world, scaled onto this head.
+                    p.inset(315, 800, 516, 1500, 0.6, [&] {
+                        HairLook::drawBack(p, HairBack{s, 1.0, hairColour(col), 0.1, false});
+                    });
+                },
+                kNoLabel);
         }
     }
     cat.picture("DressupPenal.png", 180, 920, [](P& p) {
