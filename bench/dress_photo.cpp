@@ -3,8 +3,8 @@
 // turn button's squash) and of the photo shoot (the flash fading over the
 // studio while the viewfinder zooms), on the null renderer; the photo itself
 // (drawing the studio and the game layer into a 640 x 1136 picture, reading
-// it back and encoding the PNG) on the headless GL context; and the wall time
-// and peak memory of the end-to-end script played by the headless runner.
+// it back and encoding the PNG) on the headless GL context. The end-to-end
+// script's wall time and peak memory are BM_Script/full_game of scripts.cpp.
 #include "app/GameState.h"
 #include "frame/Snapshot.h"
 #include "makeover/Dressup.h"
@@ -22,13 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -146,43 +142,5 @@ void BM_PhotoCaptureWithPng(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_PhotoCaptureWithPng)->Unit(benchmark::kMillisecond);
-
-// The headless runner playing the whole game twice, as its own process (its
-// peak memory is its own): wall time of the run and its peak resident set.
-void BM_FullGameScript(benchmark::State& state) {
-    const std::string salon = SALON_BINARY_DIR "/salon";
-    const std::string script = SALON_SOURCE_DIR "/tests/scripts/full_game.salon";
-    if (!std::filesystem::exists(salon)) {
-        state.SkipWithError("the salon executable is not built");
-        return;
-    }
-    long peakKb = 0;
-    for (auto _ : state) {
-        const std::string out = freshFolder();
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string shots = out + "/shots", trace = out + "/trace.jsonl", dataDir = out + "/data";
-            std::freopen("/dev/null", "w", stdout);
-            execl(salon.c_str(), salon.c_str(), "--headless", "--script", script.c_str(), "--trace",
-                  trace.c_str(), "--shots", shots.c_str(), "--data", dataDir.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        peakKb = std::max(peakKb, usage.ru_maxrss);
-        std::filesystem::remove_all(out);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the script did not play to its end");
-            break;
-        }
-    }
-    state.counters["peak_MiB"] = static_cast<double>(peakKb) / 1024;
-}
-BENCHMARK(BM_FullGameScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
