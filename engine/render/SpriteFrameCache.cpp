@@ -65,7 +65,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         atlas = sheet->texturePath;
     else
         atlas = byName;
-    RefPtr<Texture2D> texture = TextureCache::instance().addImage(atlas, sheet->premultipliedAlpha);
+    RefPtr<Texture2D> texture =
+        TextureCache::instance().addImage(atlas, sheet->premultipliedAlpha, /*checkSize=*/false);
     if (!texture) {
         files.noteWarnings(plist, warnings);
         return false;

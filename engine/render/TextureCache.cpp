@@ -23,7 +23,7 @@ std::string TextureCache::keyFor(const std::string& fileOrKey) const {
     return path.empty() ? fileOrKey : path;
 }
 
-RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPremultiplied) {
+RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPremultiplied, bool checkSize) {
     if (file.empty()) {
         reportMissing(file);
         return nullptr;
@@ -72,7 +72,8 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file, bool alreadyPr
             if (image) {
                 const int w = image->width, h = image->height;
                 texture = Texture2D::createWithImage(std::move(*image));
-                if (texture && i + 1 < candidates.size()) checkSize(file, at, w, h, candidates[i + 1]);
+                if (texture && checkSize && i + 1 < candidates.size())
+                    warnIfResized(file, at, w, h, candidates[i + 1]);
             }
             if (!texture && error.empty()) error = "empty picture";
         }
@@ -97,8 +98,8 @@ void TextureCache::warnFallback(const std::string& file, const std::string& brok
                                                 "); showing " + used + " instead");
 }
 
-void TextureCache::checkSize(const std::string& file, const std::string& path, int width, int height,
-                             const std::string& placeholder) {
+void TextureCache::warnIfResized(const std::string& file, const std::string& path, int width, int height,
+                                 const std::string& placeholder) {
     // The placeholder behind a replacement has the size the scenes are laid
     // out for; a picture off by more than a rounding step draws larger or
     // smaller than its place.

@@ -30,7 +30,11 @@ public:
     // that name as a key).
     // alreadyPremultiplied: the file's colour is multiplied by its alpha
     // (some sprite-sheet exports); it is not multiplied again.
-    [[nodiscard]] RefPtr<Texture2D> addImage(const std::string& file, bool alreadyPremultiplied = false);
+    // checkSize: warn when a replacement's size differs from the file it
+    // replaces (off for sprite-sheet atlases, whose size is the packer's and
+    // whose frames the sheet checks against it).
+    [[nodiscard]] RefPtr<Texture2D> addImage(const std::string& file, bool alreadyPremultiplied = false,
+                                             bool checkSize = true);
     // Caches a decoded picture under `key`; an existing texture of that key
     // is kept and returned.
     RefPtr<Texture2D> addImage(Image image, const std::string& key);
@@ -54,8 +58,8 @@ private:
     [[nodiscard]] std::string keyFor(const std::string& fileOrKey) const;
     static void warnFallback(const std::string& file, const std::string& broken, const std::string& reason,
                              const std::string& used);
-    static void checkSize(const std::string& file, const std::string& path, int width, int height,
-                          const std::string& placeholder);
+    static void warnIfResized(const std::string& file, const std::string& path, int width, int height,
+                              const std::string& placeholder);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     // The full path each picture name resolved to; an entry counts only while

@@ -435,6 +435,19 @@ TEST_F(SpriteFrameCacheTest, AReplacementAtlasInAFolderSearchedFirstWins) {
         ASSERT_TRUE(brush && brush->getTexture() && brush->getTexture()->image());
         EXPECT_EQ(pixelAt(*brush->getTexture()->image(), 3, 3).r, 250);
     }
+    // An atlas packed to another size is the packer's business, not a
+    // picture drawn at the wrong size: the sheet checks its frames instead.
+    {
+        auto png = encodePng(solidImage(32, 32, {250, 0, 0, 255}));
+        std::ofstream out(override + "/tools.png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    frames.removeSpriteFrames();
+    TextureCache::instance().removeAllTextures();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("tools.plist"));
+    EXPECT_EQ(frames.getSpriteFrameByName("comb.png")->getTexture()->getPixelsWide(), 32);
+    for (const auto& r : sink_.records)
+        EXPECT_EQ(r.get("text").find("the game expects"), std::string::npos) << r.get("text");
     // Without the replacement the atlas beside the sheet is drawn.
     FileUtils::instance().setSearchPaths({assets_});
     frames.removeSpriteFrames();
