@@ -198,21 +198,7 @@ BENCHMARK(BM_DecodeSideBySide)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 // defaults write it (adaptive filters, level 6), closer to what art tools export.
 const std::vector<std::uint8_t>& framePng(int kind) {
     static const std::vector<std::uint8_t> ours = *engine::encodePng(makeFrame(640, 1136));
-    static const std::vector<std::uint8_t> exported = [] {
-        const engine::Image frame = makeFrame(640, 1136);
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(frame.width);
-        image.height = static_cast<png_uint_32>(frame.height);
-        image.format = PNG_FORMAT_RGBA;
-        png_alloc_size_t size = 0;
-        png_image_write_get_memory_size(image, size, 0, frame.pixels.data(), 0, nullptr);
-        std::vector<std::uint8_t> out(size);
-        if (!png_image_write_to_memory(&image, out.data(), &size, 0, frame.pixels.data(), 0, nullptr))
-            std::abort();
-        out.resize(size);
-        return out;
-    }();
+    static const std::vector<std::uint8_t> exported = exportPng(makeFrame(640, 1136));
     return kind == 0 ? ours : exported;
 }
 

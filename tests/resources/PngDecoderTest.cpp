@@ -231,6 +231,15 @@ TEST(PngDecoder, OddAndBrokenFilesAsLibpng) {
     EXPECT_NE(why.find("corrupt"), std::string::npos) << why;
 }
 
+void expectRefusedWithUnderOneMiB(const Bytes& png, std::string& why) {
+    g_requested = 0;
+    g_counting = true;
+    const bool decoded = engine::decodePng(png, &why).has_value();
+    g_counting = false;
+    EXPECT_FALSE(decoded);
+    EXPECT_LT(g_requested.load(), std::size_t{1} << 20);
+}
+
 TEST(PngDecoder, HugeChunkClaimIsRefusedWithoutAllocating) {
     // 44 bytes: signature, IHDR, and a text chunk that claims 2 GB.
     Bytes png = signatureAndHeader(1, 1, 8, 6);
@@ -238,12 +247,7 @@ TEST(PngDecoder, HugeChunkClaimIsRefusedWithoutAllocating) {
     append(png, text);
     ASSERT_EQ(png.size(), 44u);
     std::string why;
-    g_requested = 0;
-    g_counting = true;
-    const bool decoded = engine::decodePng(png, &why).has_value();
-    g_counting = false;
-    EXPECT_FALSE(decoded);
-    EXPECT_LT(g_requested.load(), std::size_t{1} << 20);
+    expectRefusedWithUnderOneMiB(png, why);
     EXPECT_NE(why.find("truncated"), std::string::npos) << why;
 }
 
@@ -253,12 +257,7 @@ TEST(PngDecoder, HeaderPromisingMoreThanTheDataHoldsIsRefusedBeforeAllocating) {
     append(png, chunk("IDAT", {0x78, 0x9c, 0x63, 0, 0, 0, 1, 0, 1}));
     append(png, chunk("IEND", {}));
     std::string why;
-    g_requested = 0;
-    g_counting = true;
-    const bool decoded = engine::decodePng(png, &why).has_value();
-    g_counting = false;
-    EXPECT_FALSE(decoded);
-    EXPECT_LT(g_requested.load(), std::size_t{1} << 20);
+    expectRefusedWithUnderOneMiB(png, why);
     EXPECT_NE(why.find("not enough image data"), std::string::npos) << why;
 }
 
