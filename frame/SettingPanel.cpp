@@ -112,9 +112,41 @@ bool SettingPanel::init() {
     return true;
 }
 
+namespace {
+
+// Stands in for a panel whose scene went while its video was asked for: a
+// reward that arrives then reaches no node, and still unlocks the style.
+class LateStyleUnlock : public PelloraRewardListener {
+public:
+    int style = 0;
+    void onRewardAdLoaded() override {}
+    void onRewardAdFailedToLoad() override {}
+    void onUserEarnedReward() override {
+        Pellora::removePelloraRewardListener();
+        if (style < 1 || style > 6) return;
+        NativeBridge::SetUserDefaultBool(keys::numbered(keys::HairStyle, style), true);
+        if (HairVideoSelect == style) HairVideoSelect = 0;
+        style = 0;
+    }
+};
+
+LateStyleUnlock& lateStyleUnlock() {
+    static LateStyleUnlock unlock;
+    return unlock;
+}
+
+} // namespace
+
 void SettingPanel::onExit() {
-    // A reward that arrives after the scene has gone must not reach it.
-    if (Pellora::pelloraRewardListener() == this) Pellora::removePelloraRewardListener();
+    // A reward that arrives after the scene has gone must not reach it; the
+    // unlock it was asked for is still stored.
+    if (Pellora::pelloraRewardListener() == this) {
+        Pellora::removePelloraRewardListener();
+        if (rewardStyle_ >= 1 && rewardStyle_ <= 6) {
+            lateStyleUnlock().style = rewardStyle_;
+            Pellora::setPelloraRewardListener(&lateStyleUnlock());
+        }
+    }
     Layer::onExit();
 }
 
@@ -246,6 +278,7 @@ void SettingPanel::touchVideoPopup() {
         layout::lockFor(lock_, 0.5f);
         videoButton_->runAction(Sequence::create(ScaleTo::create(0.2f, 0.8f * L), ScaleTo::create(0.2f, L),
                                                  CallFunc::create([this] {
+                                                     rewardStyle_ = HairVideoSelect;
                                                      Pellora::setPelloraRewardListener(this);
                                                      Pellora::showRewardAds();
                                                  }),
@@ -395,6 +428,7 @@ void SettingPanel::closeVideoPopup() {
 }
 
 void SettingPanel::onUserEarnedReward() {
+    rewardStyle_ = 0;
     runAction(CallFunc::create([this] {
         if (isVideoPopup) closeVideoPopup();
         HideItemParent();

@@ -117,6 +117,8 @@ private:
     engine::RefPtr<engine::Sprite> backdrop_;
     engine::Label* label_ = nullptr;
     std::string musicPicture_;
+    // The style a video was asked for by the popup's button (0: none).
+    int rewardStyle_ = 0;
 };
 
 } // namespace salon

@@ -164,11 +164,15 @@ bool combStroke(const Comb& comb, engine::Node* probe, engine::Node* target, con
 }
 
 SettingPanel* openActivity(engine::Layer* scene, const std::string& name) {
-    scene->setName(name);
-    Analytics::setCurrentScreen(name);
-    Analytics::logEvent(name + "Start");
-    NextName = name + "Next";
-    ExitName = name + "Exit";
+    return openActivity(scene, {name, name, name + "Start", name + "Exit", name + "Next"});
+}
+
+SettingPanel* openActivity(engine::Layer* scene, const ActivityNames& names) {
+    scene->setName(names.layer);
+    Analytics::setCurrentScreen(names.screen);
+    Analytics::logEvent(names.startEvent);
+    NextName = names.next;
+    ExitName = names.exit;
     Pellora::showBannerAdsTop();
     Pellora::hideIconAd();
     viewScale(scene);

@@ -53,6 +53,12 @@ engine::ParticleSystem* addParticles(engine::Node* parent, const std::string& fi
 // left from an earlier scene, and the activity panel added at z-order 20.
 // Returns the panel (null when it could not be made).
 SettingPanel* openActivity(engine::Layer* scene, const std::string& name);
+// The same with names of its own: the layer's, the analytics screen, the
+// event logged at creation, ExitName and NextName.
+struct ActivityNames {
+    std::string layer, screen, startEvent, exit, next;
+};
+SettingPanel* openActivity(engine::Layer* scene, const ActivityNames& names);
 // The hair layer added to `scene`: scale L at (GameLayerPositionX,
 // GameLayerPositionY), holding the girl's back "HairStyleChacrter_%d.png" of
 // `GirlCharcterInt` at (330, 580). Returns the layer; `girl` gets the girl.

@@ -1,5 +1,6 @@
 #include "screens/ActivityScenes.h"
 
+#include "hair/HairSelection.h"
 #include "hair/HairSpa.h"
 #include "hair/HairStyle.h"
 #include "hair/HairTretment.h"
@@ -7,7 +8,6 @@
 #include "makeover/MakeupView.h"
 #include "makeover/NailView.h"
 #include "makeover/PhotoShootView.h"
-#include "screens/InterimActivity.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -27,8 +27,7 @@ engine::RefPtr<engine::Scene> createActivityScene(int whichLevel) {
     case 2:
         return HairTretment::createScene();
     case 3:
-        return InterimActivity::createScene(
-            {"HairSelection", "HairSelectionScreen", "HairSelectionScreen", "", false, createHairStyleScene});
+        return HairSelection::createScene();
     case 4:
         return NailView::createScene();
     case 5:

@@ -1,3 +1,4 @@
+#include "hair/HairSelection.h"
 #include "hair/HairStyle.h"
 #include "makeover/ItemScene.h"
 #include "screens/GirlSelection.h"
@@ -104,9 +105,14 @@ TEST_F(ActivityChainTest, EveryActivityLeadsToTheNextThroughTheLoadingScreen) {
         ASSERT_EQ(sceneName(), name);
         EXPECT_EQ(WhichLevel, level);
         if (level == 3) {
-            advance(2.0);
-            tap({320, 300});
-            step();
+            // The deck: style 1 onto the upper pile and chosen.
+            auto* choice = screen<HairSelection>();
+            ASSERT_NE(choice, nullptr);
+            advance(2.6);
+            tapNode(choice->upButton());
+            advance(1.1);
+            tapNode(choice->card(1));
+            advance(1.0);
             ASSERT_EQ(sceneName(), "HairStyle");
         }
         if (level == 7) {
