@@ -1,8 +1,11 @@
-// CPU time of the hair spa's costliest touch moves (the shampoo walking the
-// 63 foam cells, the mask brush stamping a 300-unit stroke into its canvas)
-// and of one idle frame of the scene, on the null renderer.
+// CPU time of the hair scenes' costliest touch moves (the shampoo walking the
+// 63 foam cells, the mask brush stamping a 300-unit stroke into its canvas,
+// the treatment's shower over the 63 drops and its three wet layers) and of
+// one idle frame of each scene, on the null renderer.
 #include "app/GameState.h"
+#include "hair/HairSelection.h"
 #include "hair/HairSpa.h"
+#include "hair/HairTretment.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/input/Touch.h"
@@ -16,8 +19,9 @@ namespace {
 
 using engine::Vec2;
 
-// A hair spa on the portrait design frame, past its opening lock and slide.
-salon::HairSpa* openSpa() {
+// A scene of layer T on the portrait design frame, past its opening lock and
+// slide.
+template <class T> T* openScene() {
     engine::Director::reset();
     salon::resetGameState();
     salon::screenSize = {640, 1136};
@@ -26,11 +30,15 @@ salon::HairSpa* openSpa() {
     auto& director = engine::Director::instance();
     director.setFrameSize({640, 1136});
     director.setDesignResolutionSize(640, 1136, engine::ResolutionPolicy::EXACT_FIT);
-    auto scene = salon::HairSpa::createScene();
+    auto scene = T::createScene();
     director.runWithScene(scene);
     for (int i = 0; i < 4 * 60; ++i)
         director.stepFrame(1.0 / 60);
-    return dynamic_cast<salon::HairSpa*>(scene->getChildren().front().get());
+    return dynamic_cast<T*>(scene->getChildren().front().get());
+}
+
+salon::HairSpa* openSpa() {
+    return openScene<salon::HairSpa>();
 }
 
 Vec2 worldOf(const engine::Node* node) {
@@ -81,8 +89,8 @@ void BM_MaskBrushMove300(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskBrushMove300);
 
-void BM_IdleFrame(benchmark::State& state) {
-    openSpa();
+template <class T> void idleFrames(benchmark::State& state) {
+    openScene<T>();
     auto& director = engine::Director::instance();
     long frames = 0;
     for (auto _ : state) {
@@ -92,6 +100,46 @@ void BM_IdleFrame(benchmark::State& state) {
     state.SetItemsProcessed(frames);
     engine::Director::reset();
 }
+void BM_IdleFrame(benchmark::State& state) {
+    idleFrames<salon::HairSpa>(state);
+}
 BENCHMARK(BM_IdleFrame);
+
+void BM_TreatmentIdleFrame(benchmark::State& state) {
+    idleFrames<salon::HairTretment>(state);
+}
+BENCHMARK(BM_TreatmentIdleFrame);
+
+void BM_SelectionIdleFrame(benchmark::State& state) {
+    idleFrames<salon::HairSelection>(state);
+}
+BENCHMARK(BM_SelectionIdleFrame);
+
+// The shower's move walks every drop under its probe and tests the three wet
+// layers; the probe is made as large as the hair so every drop is under it.
+void BM_TreatmentShowerMove(benchmark::State& state) {
+    auto* treatment = openScene<salon::HairTretment>();
+    engine::Touch touch(0, worldOf(treatment->tool(1)));
+    treatment->onTouchesBegan(&touch);
+    treatment->probe()->setScale(40);
+    const Vec2 a = treatment->hairLayer()->convertToWorldSpace({510, 820});
+    const Vec2 b = treatment->hairLayer()->convertToWorldSpace({511, 820});
+    long moves = 0;
+    for (auto _ : state) {
+        // Keep the drops and the layers below full so the tool never finishes.
+        if (moves % 100 == 0) {
+            treatment->waterDrops().setAll(0, 0);
+            for (int k = 1; k <= 3; ++k)
+                treatment->wetLayer(k)->setOpacity(0);
+        }
+        touch.moveTo(moves % 2 ? a : b);
+        treatment->onTouchesMoved(&touch);
+        ++moves;
+    }
+    state.SetItemsProcessed(moves);
+    state.counters["drops"] = salon::hair::CellGrid::kCells;
+    engine::Director::reset();
+}
+BENCHMARK(BM_TreatmentShowerMove);
 
 } // namespace
