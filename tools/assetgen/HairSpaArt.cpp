@@ -27,8 +27,9 @@ constexpr std::array<Point, 10> kDebris{{{289, 976},
                                          {332, 543},
                                          {476, 736}}};
 
-void hairPicture(AssetCatalog& cat, const std::string& name, std::function<void(P&)> draw, int row = 0) {
-    cat.picture(name, kHairW, kHairH, kHairCx, kHairCy, std::move(draw), Labelling{true, row});
+void hairPicture(AssetCatalog& cat, const std::string& name, std::function<void(P&)> draw, int row = 0,
+                 bool labelled = true) {
+    cat.picture(name, kHairW, kHairH, kHairCx, kHairCy, std::move(draw), Labelling{labelled, row});
 }
 
 // Draws `draw` clipped to the hair mass.
@@ -488,7 +489,8 @@ void treatment(AssetCatalog& cat) {
     cat.scene("HairTretment");
     cat.picture("HairTretmentBG.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xFFE0B2), hex(0xE1BEE7), 12); });
-    hairPicture(cat, "HairTretmentNormal.png", [](P& p) { HairLook::drawBack(p, kClean); });
+    hairPicture(
+        cat, "HairTretmentNormal.png", [](P& p) { HairLook::drawBack(p, kClean); }, 0, false);
     // Wet layers 1 (the lower hair) and 2 (the upper hair): the hair soaked
     // dark, drawn together in wet clumps with a few wet shines and drops.
     for (int k = 1; k <= 2; ++k) {
@@ -512,7 +514,7 @@ void treatment(AssetCatalog& cat) {
                     }
                 });
             },
-            k);
+            k, false);
     }
     // Wet layer 3, the long soaked hair hanging from the top of the head (the
     // canvas' top edge, y 1126) down past the ends of the dry hair.
@@ -527,19 +529,26 @@ void treatment(AssetCatalog& cat) {
             }
             HairLook::drawBack(p, wet);
         },
-        3);
+        3, false);
     static const std::array<Point, 5> pieces{{{219, 361}, {270, 362}, {312, 350}, {355, 350}, {402, 354}}};
     for (int k = 1; k <= 5; ++k) {
         const Point c = pieces[static_cast<std::size_t>(k - 1)];
         cat.picture(
             fmt("HairTretmentCatting_Hair_%d.png", k), 60, 70, c.x, c.y,
             [c](P& p) {
-                for (int i = 0; i < 4; ++i) {
-                    p.curve(
-                        {{c.x - 12 + i * 8, c.y + 30}, {c.x - 14 + i * 9, c.y}, {c.x - 10 + i * 7, c.y - 30}},
-                        false);
-                    p.stroke(hairColour(0).darker(0.2), 5);
-                }
+                // A tuft of split, uneven ends (light rimmed so it shows
+                // over the dark wet hair) hanging across the guide line.
+                for (int pass = 0; pass < 2; ++pass)
+                    for (int i = 0; i < 4; ++i) {
+                        p.curve({{c.x - 12 + i * 8, c.y + 30},
+                                 {c.x - 14 + i * 9, c.y},
+                                 {c.x - 10 + i * 7, c.y - 22 - (i % 2) * 8}},
+                                false);
+                        if (pass == 0)
+                            p.stroke(palette::cream.withAlpha(0.85), 9);
+                        else
+                            p.stroke(hairColour(0).lighter(0.15), 5);
+                    }
             },
             kNoLabel);
     }
