@@ -10,8 +10,10 @@
 #include "platform/headless/ScriptParser.h"
 #include "platform/headless/ScriptRunner.h"
 
+#include "engine/nodes/Sprite.h"
 #include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,20 +103,38 @@ ChildReport playScript(const std::string& text) {
     });
 }
 
-// A bare GL context of the runner's default window that draws one frame.
-const ChildReport& bareContext() {
-    static const ChildReport report = inChild([] {
+// A bare GL context of the runner's default window that draws one frame:
+// one textured quad (which, on software GL, brings in the shader compiler's
+// code as any real frame does), or with `clearOnly` nothing but the clear.
+ChildReport bareFrame(bool clearOnly) {
+    return inChild([clearOnly] {
         ChildReport r;
         auto context = engine::EglContext::create(1080, 1920);
         if (!context) return r;
         auto renderer = engine::Renderer::createGles2();
         if (!renderer) return r;
+        engine::Image white;
+        white.width = white.height = 2;
+        white.pixels.assign(16, 255);
+        auto texture = engine::Texture2D::createWithImage(std::move(white));
+        auto sprite = engine::Sprite::createWithTexture(texture.get());
+        sprite->setPosition(100, 100);
         renderer->beginFrame(context->framebufferSize());
+        if (!clearOnly) sprite->visit(*renderer, engine::AffineTransform::identity());
         renderer->endFrame();
         benchmark::DoNotOptimize(renderer->readFramebuffer());
         r.exitCode = 0;
         return r;
     });
+}
+
+const ChildReport& bareContext() {
+    static const ChildReport report = bareFrame(false);
+    return report;
+}
+
+const ChildReport& bareClearOnly() {
+    static const ChildReport report = bareFrame(true);
     return report;
 }
 
@@ -133,6 +153,7 @@ void report(benchmark::State& state, const ChildReport& r) {
     state.counters["textures_MiB"] = r.textureBytes / MiB;
     state.counters["frame_peak_MiB"] = r.sampledBytes / MiB;
     state.counters["bare_gl_MiB"] = bare.peakBytes / MiB;
+    state.counters["bare_clear_only_MiB"] = bareClearOnly().peakBytes / MiB;
     state.counters["budget_MiB"] = (bare.peakBytes + r.textureBytes) / MiB + 40;
     state.counters["wall_s"] = r.wallSeconds;
     state.counters["x_realtime"] = r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0;
