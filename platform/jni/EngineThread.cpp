@@ -23,21 +23,26 @@ bool EngineThread::onEngineThread() const {
     return owner == std::thread::id{} || owner == std::this_thread::get_id();
 }
 
-void EngineThread::run(const char* method, std::function<void()> call) {
+bool EngineThread::runHere(const char* method, const std::function<void()>& call) {
     const std::thread::id self = std::this_thread::get_id();
     if (owner_.load() == self) {
         std::lock_guard lock(engine_);
         guarded(method, call);
-        return;
+        return true;
     }
     if (owner_.load() == std::thread::id{}) {
         std::unique_lock lock(engine_);
         // A surface may have been delivered on another thread meanwhile.
         if (owner_.load() == std::thread::id{}) {
             guarded(method, call);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void EngineThread::run(const char* method, std::function<void()> call) {
+    if (runHere(method, call)) return;
     // Nothing may be traced here: the trace belongs to the engine thread.
     try {
         std::lock_guard lock(queueMutex_);

@@ -48,6 +48,9 @@ public:
     // Runs `call` (guarded: no exception leaves it) at once when made on the
     // engine thread or before there is one; else queues it for the next frame.
     void run(const char* method, std::function<void()> call);
+    // The same when `call` may run at once: true when it ran, false (and
+    // nothing run) when it would have had to wait for a frame.
+    bool runHere(const char* method, const std::function<void()>& call);
 
     // Whether the calling thread may touch the engine now.
     [[nodiscard]] bool onEngineThread() const;

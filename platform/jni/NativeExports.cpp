@@ -36,9 +36,12 @@ void onEngine(const char* method, std::function<void()> call) noexcept {
 jstring stringResult(JNIEnv* env, const char* method, std::string (*callback)(),
                      std::string (*answer)()) noexcept {
     std::string text;
-    if (EngineThread::instance().onEngineThread()) {
-        guarded(method, [&] { text = callback(); });
-    } else {
+    bool ran = false;
+    try {
+        ran = EngineThread::instance().runHere(method, [&] { text = callback(); });
+    } catch (...) {
+    }
+    if (!ran) {
         try {
             text = answer();
         } catch (...) {
