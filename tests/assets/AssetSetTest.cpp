@@ -724,6 +724,63 @@ TEST(AssetSet, NailStencilsAreOpaqueExactlyOnTheNails) {
     EXPECT_EQ(shapes.size(), 9u) << "every nail set has its own shape";
 }
 
+// Caption pixels near the bottom edge: opaque white glyph pixels with the
+// plum outline beside them in the same row, which is how a label is drawn.
+long captionPixels(const Picture& p) {
+    auto is = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+        return px[0] == r && px[1] == g && px[2] == b && px[3] == 255;
+    };
+    long n = 0;
+    for (int y = std::max(0, p.height - 140); y < p.height; ++y) {
+        for (int x = 3; x + 3 < p.width; ++x) {
+            if (!is(x, y, 0xFF, 0xFF, 0xFF)) continue;
+            for (int d = 1; d <= 3; ++d) {
+                if (is(x - d, y, 0x4A, 0x25, 0x45) || is(x + d, y, 0x4A, 0x25, 0x45)) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+    }
+    return n;
+}
+
+// What is laid on the girl, and so ends up in the hair photo and the girl's
+// photo, shows no caption; a button keeps its own (the check's control).
+TEST(AssetSet, NothingOnTheGirlCarriesACaption) {
+    for (const char* button : {"HairSpa_Panle_Comb.png", "SettingItem1.png", "NextBtn.png"})
+        EXPECT_GT(captionPixels(picture(button)), 5) << button << ": the check no longer sees its caption";
+    std::vector<std::string> names = {"HairSpa_HairN.png",
+                                      "Oil_Remover_Hair.png",
+                                      "CombHairDurt_1.png",
+                                      "CombHairDurt_2.png",
+                                      "Shampoo_Dirt.png",
+                                      "HairTretmentNormal.png",
+                                      "HairTretmentComb_Hair_1.png",
+                                      "HairTretmentComb_Hair_2.png",
+                                      "HairTretmentComb_Hair_3.png",
+                                      "all-changes-will-be-lost..png"};
+    for (int g = 1; g <= 3; ++g) {
+        for (const char* t :
+             {"HairStyleChacrter_%d.png", "DressupCharcter_%d.png", "DressupCharcterBack_%d.png",
+              "MainDressUpItem_1_%d_0.png", "BackDress_%d_0.png", "CharcterSelectonGirl_%d.png"})
+            names.push_back(f(t, g));
+    }
+    for (int n = 1; n <= 10; ++n) {
+        names.push_back(f("MainDressUpItem_1_%d.png", n));
+        names.push_back(f("BackDress_%d.png", n));
+    }
+    for (int s = 1; s <= 6; ++s) {
+        for (int c = 1; c <= 7; ++c) {
+            names.push_back(f("MainDressUpHairUp_%d_%d.png", s, c));
+            names.push_back(f("DressupBackHair_%d_%d.png", s, c));
+        }
+    }
+    for (const auto& n : names)
+        EXPECT_EQ(captionPixels(picture(n)), 0) << n;
+}
+
 // Sheets: frames inside their atlas, sizes consistent, at least one rotated.
 TEST(AssetSet, SpriteSheetFramesLieInsideTheirAtlas) {
     int rotated = 0;

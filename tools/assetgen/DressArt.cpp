@@ -27,13 +27,15 @@ void dressUp(AssetCatalog& cat) {
     cat.picture("DressupBg.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xD1C4E9), hex(0xFFCCBC), 8); });
     for (int g = 1; g <= 3; ++g) {
-        cat.picture(fmt("DressupCharcter_%d.png", g), static_cast<int>(W), static_cast<int>(H), cx, cy,
-                    [g](P& p) { Figures::bodyFront(p, g); });
+        cat.picture(
+            fmt("DressupCharcter_%d.png", g), static_cast<int>(W), static_cast<int>(H), cx, cy,
+            [g](P& p) { Figures::bodyFront(p, g); }, kNoLabel);
         cat.picture(
             fmt("DressupCharcter_Hand_%d.png", g), static_cast<int>(W), static_cast<int>(H), cx, cy,
             [g](P& p) { Figures::armsFront(p, g); }, kNoLabel);
-        cat.picture(fmt("DressupCharcterBack_%d.png", g), static_cast<int>(W), static_cast<int>(H), cx, cy,
-                    [g](P& p) { Figures::bodyBack(p, g); });
+        cat.picture(
+            fmt("DressupCharcterBack_%d.png", g), static_cast<int>(W), static_cast<int>(H), cx, cy,
+            [g](P& p) { Figures::bodyBack(p, g); }, kNoLabel);
         cat.picture(
             fmt("DressupCharcterBack_1%d.png", g), static_cast<int>(W), static_cast<int>(H), cx, cy,
             [g](P& p) {

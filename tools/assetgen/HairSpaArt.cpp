@@ -27,8 +27,10 @@ constexpr std::array<Point, 10> kDebris{{{289, 976},
                                          {332, 543},
                                          {476, 736}}};
 
+// A layer of the hair world. It lies on the girl's head, so by default it
+// carries no label: a caption would show on her hair and in the hair photo.
 void hairPicture(AssetCatalog& cat, const std::string& name, std::function<void(P&)> draw, int row = 0,
-                 bool labelled = true) {
+                 bool labelled = false) {
     cat.picture(name, kHairW, kHairH, kHairCx, kHairCy, std::move(draw), Labelling{labelled, row});
 }
 
@@ -106,8 +108,9 @@ void spaScene(AssetCatalog& cat) {
     cat.picture("HairSpaBg.png", kScreenW, kScreenH, kScreenCx, kScreenCy,
                 [](P& p) { Ui::background(p, hex(0xB2DFDB), hex(0xE1F5FE), 9); });
     for (int g = 1; g <= 3; ++g) {
-        cat.picture(fmt("HairStyleChacrter_%d.png", g), 600, 1100, 330, 580,
-                    [g](P& p) { Figures::girlBack(p, g); });
+        cat.picture(
+            fmt("HairStyleChacrter_%d.png", g), 600, 1100, 330, 580, [g](P& p) { Figures::girlBack(p, g); },
+            kNoLabel);
     }
     hairPicture(cat, "HairSpa_HairN.png", [](P& p) { HairLook::drawBack(p, kClean); });
     // The oil coat: erasing it in the canvas uncovers the clean hair beneath.

@@ -263,12 +263,15 @@ void girlSelection(AssetCatalog& cat) {
         p.text("Choose your girl", 320, 1110, 34, palette::white);
     });
     for (int g = 1; g <= 3; ++g) {
-        cat.picture(fmt("CharcterSelectonGirl_%d.png", g), 480, 900, [g](P& p) {
-            p.ellipse(240, 40, 180, 30);
-            p.fill(palette::black.withAlpha(0.15));
-            p.inset(516, 900, 240, 430, 0.5,
-                    [&] { DressArt::drawGirl(p, g, 0, g == 1 ? 1 : (g == 2 ? 5 : 6), 0); });
-        });
+        cat.picture(
+            fmt("CharcterSelectonGirl_%d.png", g), 480, 900,
+            [g](P& p) {
+                p.ellipse(240, 40, 180, 30);
+                p.fill(palette::black.withAlpha(0.15));
+                p.inset(516, 900, 240, 430, 0.5,
+                        [&] { DressArt::drawGirl(p, g, 0, g == 1 ? 1 : (g == 2 ? 5 : 6), 0); });
+            },
+            kNoLabel);
     }
     cat.picture("CharcterSelectonNext.png", 110, 110,
                 [](P& p) { Ui::roundButton(p, 55, 55, 50, palette::rose, Glyph::Next); });
@@ -353,11 +356,14 @@ void exitPopup(AssetCatalog& cat) {
     cat.scene("ExitPopup");
     cat.picture("exit_popup_tranperent_bg.png", kScreenW, kScreenH,
                 [](P& p) { p.paintAll(palette::black.withAlpha(0.55)); });
-    cat.picture("all-changes-will-be-lost..png", 620, 420, [](P& p) {
-        Ui::panel(p, 310, 210, 600, 400, palette::rose, "Leave?");
-        p.text("All changes", 310, 210, 46, palette::rose, palette::white);
-        p.text("will be lost!", 310, 150, 46, palette::rose, palette::white);
-    });
+    cat.picture(
+        "all-changes-will-be-lost..png", 620, 420,
+        [](P& p) {
+            Ui::panel(p, 310, 210, 600, 400, palette::rose, "Leave?");
+            p.text("All changes", 310, 210, 46, palette::rose, palette::white);
+            p.text("will be lost!", 310, 150, 46, palette::rose, palette::white);
+        },
+        kNoLabel);
     cat.picture("yes.png", 170, 100, [](P& p) { Ui::pillButton(p, 85, 50, 160, 84, palette::green, "YES"); });
     cat.picture("no.png", 170, 100, [](P& p) { Ui::pillButton(p, 85, 50, 160, 84, palette::red, "NO"); });
     cat.picture("exit_moregames.png", 170, 100,
