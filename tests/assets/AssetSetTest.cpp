@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -451,8 +451,16 @@ TEST(AssetSet, TheManifestListsEveryAssetWithItsSizeAndWhoLoadsIt) {
     ASSERT_GT(generated.size(), 100u);
 
     // One entry a line: {"name": ..., "kind": ..., "width": ..., "height": ..., "scenes": [...]}
-    static const std::regex entry(
-        R"re(^  \{"name": "([^"]+)", "kind": "([a-z ]+)", "width": (null|[0-9]+), "height": (null|[0-9]+), "scenes": \[(.*)\]\},?$)re");
+    auto field = [](const std::string& line, const std::string& key, char end) -> std::optional<std::string> {
+        const std::string start = "\"" + key + "\": ";
+        auto at = line.find(start);
+        if (at == std::string::npos) return std::nullopt;
+        at += start.size();
+        if (end == '"' || end == ']') ++at; // past the opening quote or bracket
+        auto stop = line.find(end, at);
+        if (stop == std::string::npos) return std::nullopt;
+        return line.substr(at, stop - at);
+    };
     std::map<std::string, std::string> scenesOf;
     std::ifstream json(fs::path(SALON_BINARY_DIR) / "asset-manifest.json");
     ASSERT_TRUE(json.good());
@@ -460,24 +468,27 @@ TEST(AssetSet, TheManifestListsEveryAssetWithItsSizeAndWhoLoadsIt) {
     for (std::string line; std::getline(json, line);) {
         if (line == "[" || line == "]") continue;
         ++lines;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
-        const std::string name = m[1], kind = m[2];
-        EXPECT_TRUE(generated.count(name)) << name << " is not generated";
-        EXPECT_NE(m[5].str(), "") << name << " has no loader";
-        scenesOf[name] = m[5];
-        if (kind == "picture") {
+        ASSERT_TRUE(line.starts_with("  {\"name\": ") && (line.ends_with("},") || line.ends_with("}")))
+            << line;
+        auto name = field(line, "name", '"'), kind = field(line, "kind", '"'),
+             width = field(line, "width", ',');
+        auto height = field(line, "height", ','), scenes = field(line, "scenes", ']');
+        ASSERT_TRUE(name && kind && width && height && scenes) << line;
+        EXPECT_TRUE(generated.count(*name)) << *name << " is not generated";
+        EXPECT_NE(*scenes, "") << *name << " has no loader";
+        scenesOf[*name] = *scenes;
+        if (*kind == "picture") {
             // The size in the file's header (IHDR, big endian, after the signature).
-            auto bytes = readFile(path(name.c_str()));
-            ASSERT_TRUE(bytes && bytes->size() > 24) << name;
+            auto bytes = readFile(path(name->c_str()));
+            ASSERT_TRUE(bytes && bytes->size() > 24) << *name;
             auto be32 = [&](std::size_t at) {
                 return std::to_string((unsigned{(*bytes)[at]} << 24) | (unsigned{(*bytes)[at + 1]} << 16) |
                                       (unsigned{(*bytes)[at + 2]} << 8) | unsigned{(*bytes)[at + 3]});
             };
-            EXPECT_EQ(m[3].str(), be32(16)) << name;
-            EXPECT_EQ(m[4].str(), be32(20)) << name;
-        } else if (kind == "sound" || kind == "particle") {
-            EXPECT_EQ(m[3].str(), "null") << name;
+            EXPECT_EQ(*width, be32(16)) << *name;
+            EXPECT_EQ(*height, be32(20)) << *name;
+        } else if (*kind == "sound" || *kind == "particle") {
+            EXPECT_EQ(*width, "null") << *name;
         }
     }
     EXPECT_EQ(lines, generated.size()) << "one entry per generated asset";
