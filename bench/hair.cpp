@@ -1,19 +1,26 @@
 // CPU time of the hair scenes' costliest touch moves (the shampoo walking the
 // 63 foam cells, the mask brush stamping a 300-unit stroke into its canvas,
 // the treatment's shower over the 63 drops and its three wet layers) and of
-// one idle frame of each scene, on the null renderer.
+// one idle frame of each scene, on the null renderer; and of the hair
+// styling's costliest move (a colour spray) and its photo, on headless GL.
 #include "app/GameState.h"
 #include "hair/HairSelection.h"
 #include "hair/HairSpa.h"
+#include "hair/HairStyle.h"
 #include "hair/HairTretment.h"
+#include "tests/hair/HairStylePlay.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/input/Touch.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/EglContext.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -141,5 +148,106 @@ void BM_TreatmentShowerMove(benchmark::State& state) {
     engine::Director::reset();
 }
 BENCHMARK(BM_TreatmentShowerMove);
+
+// --- hair styling --------------------------------------------------------------
+
+// A styling scene of style 1 on the portrait design frame, drawn through the
+// GLES2 renderer of a headless context (the canvas and the photo need real
+// pixels), played straight to its colour stage; null without EGL.
+struct StyleBench {
+    std::unique_ptr<engine::EglContext> context;
+    salon::HairStyle* scene = nullptr;
+};
+
+StyleBench openStyling() {
+    StyleBench bench;
+    engine::Director::reset();
+    salon::resetGameState();
+    bench.context = engine::EglContext::create(640, 1136);
+    if (!bench.context) return bench;
+    salon::screenSize = {640, 1136};
+    salon::ViewResolutionSize = {640, 1136};
+    salon::HairStyleSelect = 1;
+    engine::FileUtils::instance().addSearchPath(SALON_BINARY_DIR "/assets");
+    auto& director = engine::Director::instance();
+    director.setRenderer(engine::Renderer::createGles2());
+    director.setFrameSize({640, 1136});
+    director.setDesignResolutionSize(640, 1136, engine::ResolutionPolicy::EXACT_FIT);
+    auto scene = salon::HairStyle::createScene();
+    director.runWithScene(scene);
+    for (int i = 0; i < 4 * 60; ++i)
+        director.stepFrame(1.0 / 60);
+    bench.scene = dynamic_cast<salon::HairStyle*>(scene->getChildren().front().get());
+    // Played there through the scene's own touch handlers.
+    engine::Touch touch(0, {0, 0});
+    salon::HairStyle* s = bench.scene;
+    salon::test::HairStylePlayer player(*s, {[s, &touch](const Vec2& at) {
+                                                 touch = engine::Touch(0, at);
+                                                 s->onTouchesBegan(&touch);
+                                             },
+                                             [s, &touch](const Vec2& at) {
+                                                 touch.moveTo(at);
+                                                 s->onTouchesMoved(&touch);
+                                             },
+                                             [s, &touch](const Vec2&) { s->onTouchesEnded(&touch); },
+                                             [&director](double seconds) {
+                                                 for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5);
+                                                      ++i)
+                                                     director.stepFrame(1.0 / 60);
+                                             }});
+    if (!player.cut() || !player.style() || !player.waitStage(2)) bench.scene = nullptr;
+    return bench;
+}
+
+void endStyling(StyleBench& bench) {
+    engine::Director::reset();
+    bench.context.reset();
+}
+
+// One spray move of about 60 units: the canvas erased under its 60 stamps and
+// the 63 drops tested against the probe (all counted already, so the colour
+// never completes and every move does the same work).
+void BM_SprayMove(benchmark::State& state) {
+    StyleBench bench = openStyling();
+    if (!bench.scene) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    salon::HairStyle* s = bench.scene;
+    engine::Touch touch(0, worldOf(s->tool(4)));
+    s->onTouchesBegan(&touch);
+    const Vec2 a = s->hairLayer()->convertToWorldSpace({280, 760});
+    const Vec2 b = s->hairLayer()->convertToWorldSpace({340, 760});
+    long moves = 0, stamps = 0;
+    s->waterDrops().setAll(0, 10);
+    for (auto _ : state) {
+        touch.moveTo(moves % 2 ? a : b);
+        s->onTouchesMoved(&touch);
+        stamps += s->lastStampCount();
+        ++moves;
+    }
+    state.SetItemsProcessed(moves);
+    state.counters["stamps_per_move"] = moves ? static_cast<double>(stamps) / static_cast<double>(moves) : 0;
+    endStyling(bench);
+}
+BENCHMARK(BM_SprayMove)->Unit(benchmark::kMicrosecond);
+
+// The photo: the hair, its colour and the pins drawn into a 900 x 1400
+// picture, read back, encoded as PNG and written.
+void BM_PhotoChapture(benchmark::State& state) {
+    StyleBench bench = openStyling();
+    if (!bench.scene) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    long photos = 0;
+    for (auto _ : state) {
+        if (!bench.scene->PhotoChapture()) state.SkipWithError("the photo was not written");
+        ++photos;
+    }
+    state.SetItemsProcessed(photos);
+    endStyling(bench);
+}
+BENCHMARK(BM_PhotoChapture)->Unit(benchmark::kMillisecond);
 
 } // namespace

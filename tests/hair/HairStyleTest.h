@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         engine::FileUtils::instance().addSearchPath(SALON_ASSET_DIR);
-        ASSERT_TRUE(launch());
+        ASSERT_TRUE(launch(window_));
     }
 
     // Shows the styling scene of `style` (HairStyleSelect) on the launched game.
@@ -48,6 +48,8 @@ protected:
     }
 
     HairStyle& scene() { return *scene_; }
+    // The window SetUp launches on.
+    engine::Size window_{1080, 1920};
     HairStylePlayer& play() { return *player_; }
 
     // Whether a sprite shows the picture of that file.

@@ -1,5 +1,7 @@
 #include "tools/assetgen/HairStyleArt.h"
 
+#include "hair/HairStyleSteps.h"
+
 #include "tools/assetgen/HairLook.h"
 #include "tools/assetgen/HairSpaArt.h"
 #include "tools/assetgen/Tools.h"
@@ -49,6 +51,80 @@ void pin(const P& p, int set, int design, double cx, double cy, double s, bool s
         p.circle(cx + 10 * s, cy + 10 * s, 4 * s);
         p.fill(palette::white);
     }
+}
+
+// Where a point of an arrow picture lands in the hair world when the arrow
+// of a styling step stands there: the picture's centre on the step's point,
+// turned clockwise by its rotation, scaled by the style's arrow factor.
+Point onStep(const salon::hair::StyleStep& step, int style, double lx, double ly) {
+    const bool curve = step.arrow == 2;
+    const double w = curve ? 190 : 90, h = curve ? 170 : 200;
+    if (curve &&
+        (step.mirror == salon::hair::Mirror::LeftRight || step.mirror == salon::hair::Mirror::LeftRightWide))
+        lx = w - lx;
+    if (curve && step.mirror == salon::hair::Mirror::TopBottom) ly = h - ly;
+    const double f = salon::hair::arrowFactor(style);
+    const double x = (lx - w / 2) * f, y = (ly - h / 2) * f;
+    const double r = step.rotation * M_PI / 180;
+    return {step.at.x + x * std::cos(r) + y * std::sin(r), step.at.y - x * std::sin(r) + y * std::cos(r)};
+}
+
+// The mark a traced step leaves on the hair: along a straight arrow a band
+// of combed, glossy strands in the arrow's direction; along a curved one a
+// rolled curl following its U. Drawn in the hair's own colour, so a colour
+// variant shows the same marks.
+void stepMark(const P& p, const salon::hair::StyleStep& step, int style, const Colour& c) {
+    if (step.at.x == salon::hair::kNoArrow.x) return;
+    const Colour light = c.lighter(0.45), dark = c.darker(0.35);
+    if (step.arrow == 1) {
+        std::vector<Point> spine;
+        for (double ly = 18; ly <= 182; ly += 41)
+            spine.push_back(onStep(step, style, 45, ly));
+        p.curve(spine, false);
+        p.stroke(c.lighter(0.12), 52 * salon::hair::arrowFactor(style));
+        for (int k = -2; k <= 2; ++k) {
+            std::vector<Point> strand;
+            for (double ly = 22; ly <= 178; ly += 39)
+                strand.push_back(onStep(step, style, 45 + k * 9 + (k % 2) * 2 * std::sin(ly / 30), ly));
+            p.curve(strand, false);
+            p.stroke(k == 0 ? light : dark.withAlpha(0.7), k == 0 ? 5 : 3);
+        }
+        const Point tip = onStep(step, style, 45, 182);
+        p.circle(tip.x, tip.y, 5);
+        p.fill(light.withAlpha(0.9));
+        return;
+    }
+    std::vector<Point> arc;
+    for (int d = 1; d <= 10; ++d) {
+        const auto dot = salon::hair::arrowDot(2, salon::hair::Mirror::None, d);
+        arc.push_back(onStep(step, style, dot.x, dot.y));
+    }
+    const double f = salon::hair::arrowFactor(style);
+    p.curve(arc, false);
+    p.stroke(dark, 40 * f);
+    p.curve(arc, false);
+    p.stroke(c.lighter(0.15), 30 * f);
+    p.curve(arc, false);
+    p.stroke(light, 6 * f);
+    const Point inner = onStep(step, style, 86, 80);
+    p.circle(inner.x, inner.y, 14 * f);
+    p.fillOutlined(c, 3, dark);
+}
+
+// Frame `frame` (1 .. N) of a style: the styled hair with the feature grown
+// as far as the frame goes and a mark for every step traced before it.
+void styleFrame(const P& p, int style, int frame, const Colour& colour) {
+    const int n = salon::hair::styleFrames(style);
+    const double t = n > 1 ? (frame - 1.0) / (n - 1.0) : 1.0;
+    const HairBack hair{style, t, colour, 0.9 * (1 - t) + 0.05, false};
+    HairLook::drawBack(p, hair);
+    const auto steps = salon::hair::styleSteps(style);
+    p.save();
+    HairLook::backPath(p, hair);
+    p.clipPath();
+    for (int k = 1; k < frame; ++k)
+        stepMark(p, steps[static_cast<std::size_t>(k - 1)], style, colour);
+    p.restore();
 }
 
 void selection(AssetCatalog& cat) {
@@ -104,21 +180,18 @@ void selection(AssetCatalog& cat) {
 
 void styling(AssetCatalog& cat) {
     cat.scene("HairStyle");
+    // Hair frames and their colours are photographed: they carry no label.
     for (int s = 1; s <= 6; ++s) {
-        const int n = HairLook::steps(s);
+        const int n = salon::hair::styleFrames(s);
         for (int k = 1; k <= n; ++k) {
-            cat.picture(fmt("HairStyle_%d_%d.png", s, k), kHairW, kHairH, kHairCx, kHairCy, [s, k, n](P& p) {
-                const double t = n > 1 ? (k - 1.0) / (n - 1.0) : 1.0;
-                HairLook::drawBack(p, HairBack{s, t, hairColour(0), 0.9 * (1 - t) + 0.05, false});
-            });
+            cat.picture(
+                fmt("HairStyle_%d_%d.png", s, k), kHairW, kHairH, kHairCx, kHairCy,
+                [s, k](P& p) { styleFrame(p, s, k, hairColour(0)); }, kNoLabel);
         }
         for (int c = 1; c <= 7; ++c) {
             cat.picture(
                 fmt("ColorHair_%d_%d.png", s, c), kHairW, kHairH, kHairCx, kHairCy,
-                [s, c](P& p) {
-                    HairLook::drawBack(p, HairBack{s, 1.0, hairColour(c), 0.05, false});
-                },
-                Labelling{true, 1});
+                [s, c, n](P& p) { styleFrame(p, s, n, hairColour(c)); }, kNoLabel);
         }
     }
     // Guide arrows: dots of arrow 1 run up a straight line, those of arrow 2 along a U.
