@@ -122,8 +122,12 @@ void braid(const Painter& p, const HairBack& h, const Colour& c) {
 void bun(const Painter& p, const HairBack& h, const Colour& c) {
     if (h.t < 0.05) return;
     const double r = 95 * std::min(1.0, 0.5 + h.t);
+    p.circle(326, 860, r + 6);
+    p.fill(c.darker(0.45).withAlpha(0.5));
     p.circle(326, 860, r);
-    p.fillOutlined(c, 3, c.darker(0.45));
+    p.fillRadial(c.lighter(0.2), c.darker(0.1), 300, 890, r);
+    p.circle(326, 860, r);
+    p.stroke(c.darker(0.45), 3);
     for (int i = 0; i < 4; ++i) {
         p.ellipse(326, 860, r * (0.25 + 0.18 * i), r * (0.2 + 0.16 * i));
         p.stroke(c.darker(0.3), 3);
@@ -216,6 +220,19 @@ void HairLook::drawBack(const Painter& p, const HairBack& h) {
         p.stroke(dark, 4);
     }
     p.restore();
+    drawFeature(p, h);
+    if (h.wet) {
+        Wobble w(99);
+        for (int i = 0; i < 28; ++i) {
+            const double x = 312 + 150 * w.next(), y = 700 + 300 * w.next();
+            p.ellipse(x, y, 6, 9);
+            p.fill(palette::sky.lighter(0.4).withAlpha(0.85));
+        }
+    }
+}
+
+void HairLook::drawFeature(const Painter& p, const HairBack& h) {
+    const Colour c = h.wet ? h.colour.darker(0.35) : h.colour;
     switch (h.style) {
     case 2:
         braid(p, h, c);
@@ -231,14 +248,6 @@ void HairLook::drawBack(const Painter& p, const HairBack& h) {
         break;
     default:
         break;
-    }
-    if (h.wet) {
-        Wobble w(99);
-        for (int i = 0; i < 28; ++i) {
-            const double x = 312 + 150 * w.next(), y = 700 + 300 * w.next();
-            p.ellipse(x, y, 6, 9);
-            p.fill(palette::sky.lighter(0.4).withAlpha(0.85));
-        }
     }
 }
 

@@ -22,6 +22,9 @@ public:
     // Number of styling steps N of each style (1..6).
     static int steps(int style);
     static void drawBack(const Painter& p, const HairBack& hair);
+    // The style's feature alone (braid, bun, pigtails, curls), as drawBack
+    // draws it over the hair mass; for art that lays marks between the two.
+    static void drawFeature(const Painter& p, const HairBack& hair);
     // The outline of the back-view hair mass as the current path (for clipping overlays).
     static void backPath(const Painter& p, const HairBack& hair);
     static void drawFront(const Painter& p, int style, const Colour& colour, const Face& f, HairFront part);

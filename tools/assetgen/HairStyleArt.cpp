@@ -125,6 +125,8 @@ void styleFrame(const P& p, int style, int frame, const Colour& colour) {
     for (int k = 1; k < frame; ++k)
         stepMark(p, steps[static_cast<std::size_t>(k - 1)], style, colour);
     p.restore();
+    // The feature (braid, bun, pigtails, curls) stays on top of the marks.
+    HairLook::drawFeature(p, hair);
 }
 
 void selection(AssetCatalog& cat) {
