@@ -20,7 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -169,6 +171,10 @@ StyleBench openStyling() {
     salon::ViewResolutionSize = {640, 1136};
     salon::HairStyleSelect = 1;
     engine::FileUtils::instance().addSearchPath(SALON_BINARY_DIR "/assets");
+    // The photo goes into a folder of the build, never into the working folder.
+    const std::string folder = SALON_BINARY_DIR "/bench-writable";
+    std::filesystem::create_directories(folder);
+    engine::FileUtils::instance().setWritablePath(folder);
     auto& director = engine::Director::instance();
     director.setRenderer(engine::Renderer::createGles2());
     director.setFrameSize({640, 1136});
