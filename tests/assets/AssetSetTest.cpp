@@ -625,16 +625,41 @@ TEST(AssetSet, ThumbnailsOfOneCategoryShareAWidth) {
     }
 }
 
+// Caption pixels near the bottom edge: opaque white glyph pixels with the
+// plum outline beside them in the same row, which is how a label is drawn.
+long captionPixels(const Picture& p) {
+    auto is = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+        return px[0] == r && px[1] == g && px[2] == b && px[3] == 255;
+    };
+    long n = 0;
+    for (int y = std::max(0, p.height - 140); y < p.height; ++y) {
+        for (int x = 3; x + 3 < p.width; ++x) {
+            if (!is(x, y, 0xFF, 0xFF, 0xFF)) continue;
+            for (int d = 1; d <= 3; ++d) {
+                if (is(x - d, y, 0x4A, 0x25, 0x45) || is(x + d, y, 0x4A, 0x25, 0x45)) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+    }
+    return n;
+}
+
 // Full-screen pictures cover the visible area of the tallest (1080 x 2340)
 // and widest (1536 x 2048) windows, in design units, at layout scale 1.
 TEST(AssetSet, BackgroundsCoverTheVisibleArea) {
-    for (const char* name : {"MainScreenBackground.png", "CharcterSelectonBg.png", "LevleScreen_Bg_9.png",
-                             "Loding_Bg.png", "HairSpaBg.png", "HairTretmentBG.png", "HairSelection_Bg.png",
-                             "Makeup_Bg.png", "NailViewBg.png", "DressupBg.png", "PhotoShoot_Bg_1.png",
-                             "PhotoShoot_Bg_11.png", "ComplateBg.png", "exit_popup_tranperent_bg.png"}) {
+    for (const char* name :
+         {"MainScreenBackground.png", "CharcterSelectonBg.png", "LevleScreen_Bg_9.png", "Loding_Bg.png",
+          "HairSpaBg.png", "HairTretmentBG.png", "HairSelection_Bg.png", "Makeup_Bg.png", "NailViewBg.png",
+          "DressupBg.png", "PhotoShoot_Bg_1.png", "PhotoShoot_Bg_11.png", "ComplateBg.png",
+          "exit_popup_tranperent_bg.png", "CharcterSelectonBgUp.png", "HairSelection_Bg_Up.png"}) {
         const Picture p = picture(name);
         EXPECT_GE(p.width, 852) << name;
         EXPECT_GE(p.height, 1387) << name;
+        // Its bottom rows are on screen on a long phone: no caption there.
+        EXPECT_EQ(captionPixels(p), 0) << name;
     }
 }
 
@@ -733,28 +758,6 @@ TEST(AssetSet, NailStencilsAreOpaqueExactlyOnTheNails) {
         shapes.insert(stencil.rgba);
     }
     EXPECT_EQ(shapes.size(), 9u) << "every nail set has its own shape";
-}
-
-// Caption pixels near the bottom edge: opaque white glyph pixels with the
-// plum outline beside them in the same row, which is how a label is drawn.
-long captionPixels(const Picture& p) {
-    auto is = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
-        return px[0] == r && px[1] == g && px[2] == b && px[3] == 255;
-    };
-    long n = 0;
-    for (int y = std::max(0, p.height - 140); y < p.height; ++y) {
-        for (int x = 3; x + 3 < p.width; ++x) {
-            if (!is(x, y, 0xFF, 0xFF, 0xFF)) continue;
-            for (int d = 1; d <= 3; ++d) {
-                if (is(x - d, y, 0x4A, 0x25, 0x45) || is(x + d, y, 0x4A, 0x25, 0x45)) {
-                    ++n;
-                    break;
-                }
-            }
-        }
-    }
-    return n;
 }
 
 // What is laid on the girl, and so ends up in the hair photo and the girl's

@@ -1,5 +1,7 @@
 #include "tools/assetgen/AssetCatalog.h"
 
+#include "tools/assetgen/Ui.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -43,7 +45,10 @@ void AssetCatalog::picture(const std::string& name, int w, int h, double cx, dou
     add(name, AssetKind::Picture, [name, w, h, cx, cy, draw = std::move(draw), labelling] {
         Painter p(w, h, cx, cy);
         draw(p);
-        if (labelling.show && w >= 48 && h >= 32) p.label(shortName(name), labelling.row);
+        // A full-screen picture's caption would sit on the bottom edge of a
+        // long phone's screen, so backgrounds and overlays go without one.
+        const bool fullScreen = w >= kScreenW && h >= kScreenH;
+        if (labelling.show && !fullScreen && w >= 48 && h >= 32) p.label(shortName(name), labelling.row);
         return std::vector<AssetFile>{{name, p.png()}};
     });
 }
