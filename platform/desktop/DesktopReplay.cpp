@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopReplay.h"
 
+#include <SDL_video.h>
+
 #include <array>
 #include <charconv>
 #include <fstream>
@@ -135,6 +137,19 @@ std::optional<DesktopReplay> DesktopReplay::parse(std::string_view text, std::st
             if (!code) return fail("key needs one of escape, backspace, back, b, n, y");
             push(*frame, key(SDL_KEYDOWN, *code));
             push(*frame, key(SDL_KEYUP, *code));
+        } else if (what == "resize") {
+            std::optional<int> width, height;
+            if (w.size() == 4) {
+                width = number(w[2], 1, kMostCoordinate);
+                height = number(w[3], 1, kMostCoordinate);
+            }
+            if (!width || !height) return fail("resize needs W H in window coordinates");
+            SDL_Event e{};
+            e.window.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_RESIZED;
+            e.window.data1 = *width;
+            e.window.data2 = *height;
+            push(*frame, e);
         } else if (what == "quit") {
             if (w.size() != 2) return fail("quit takes nothing more");
             SDL_Event e{};
@@ -177,6 +192,14 @@ int DesktopReplay::pushDue(int frame, std::uint32_t windowId) {
         case SDL_KEYUP:
             e.key.windowID = windowId;
             break;
+        case SDL_WINDOWEVENT:
+            // A resize is the player dragging the window's edge: the window
+            // itself changes, and SDL reports it as it reports a real one.
+            if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+                SDL_SetWindowSize(window, e.window.data1, e.window.data2);
+                ++pushed;
+            }
+            continue;
         default:
             break;
         }

@@ -8,6 +8,7 @@
 //   FRAME click X Y    down in FRAME, up in the next frame
 //   FRAME key NAME     a key pressed and released: escape, backspace, back,
 //                      b, n or y
+//   FRAME resize W H   the window is resized to W x H (window coordinates)
 //   FRAME quit         the window is closed
 //
 // FRAME counts from 1; an event of frame N is handled before the game steps

@@ -136,6 +136,25 @@ TEST(DesktopReplayRun, ClicksOnAWindowZoomedBelowTheGamesSizeLandWhereTheControl
               (std::vector<std::string>{"LodingScreen_PortraitQuorvel", "MainScreen", "GirlSelection"}));
 }
 
+TEST(DesktopReplayRun, AResizedWindowTakesBackTheGamesAspect) {
+    auto launcher = displayLauncher();
+    if (!launcher) GTEST_SKIP() << "no display and no xvfb-run";
+    TempFolder dir;
+    // The player drags the 540 x 960 window to a square; it keeps the width
+    // and takes the height that the game's 9:16 needs.
+    std::ofstream(dir / "resize.replay") << "10 resize 400 400\n80 quit\n";
+    RunResult r = runSalon({"--size", kSize, "--replay", dir / "resize.replay", "--screenshot-after", "60",
+                            dir / "resized.png", "--data", dir / "data"},
+                           {}, *launcher);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::ifstream in(dir / "resized.png", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto shot = engine::decodePng(bytes);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 400);
+    EXPECT_NEAR(shot->height, 400 * 960 / 540, 1);
+}
+
 TEST(DesktopReplayRun, SettingsThatCannotBeSavedAreSaidOnceAndShownInTheWindow) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     TempFolder dir;

@@ -91,6 +91,8 @@ TEST(DesktopReplay, RefusesMalformedLinesNamingTheLine) {
         {"1 key q", "line 1: key needs one of escape, backspace, back, b, n, y"},
         {"1 key", "line 1: key needs one of escape, backspace, back, b, n, y"},
         {"1 quit now", "line 1: quit takes nothing more"},
+        {"1 resize 0 400", "line 1: resize needs W H in window coordinates"},
+        {"1 resize 400", "line 1: resize needs W H in window coordinates"},
         {"1 tap 1 2", "line 1: unknown event 'tap'"},
     };
     for (const Case& c : cases) {
