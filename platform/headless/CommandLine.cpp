@@ -99,7 +99,8 @@ std::string CommandLine::usage() {
            "display)\n"
            "  --version     prints the version and exits\n"
            "  --replay FILE timed mouse and key events played into the window, one a line:\n"
-           "                FRAME down|move|up|click X Y, FRAME key escape|backspace|back|b|n|y, FRAME quit\n"
+           "                FRAME down|move|up|click X Y, FRAME key escape|backspace|back|b|n|y,\n"
+           "                FRAME resize W H, FRAME quit\n"
            "exit codes: 0 done, 1 an 'expect' failed, 2 bad arguments or script line, 3 run-time failure\n";
 }
 
