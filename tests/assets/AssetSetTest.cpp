@@ -647,6 +647,47 @@ long captionPixels(const Picture& p) {
     return n;
 }
 
+// The dress-up panel: its category button is drawn beneath it (a child of
+// the panel behind its picture) at (85, 827), so the panel leaves it in view;
+// its lists stand 20 left of the panel's centre, and every thumbnail lies
+// inside the opening of the frame drawn over them.
+TEST(AssetSet, DressUpPanelShowsItsButtonAndFramesItsLists) {
+    const Picture panel = picture("DressupPenal.png");
+    const Picture button = picture("DressupCategery_Button.png");
+    long shown = 0, covered = 0;
+    for (int y = 0; y < button.height; ++y) {
+        for (int x = 0; x < button.width; ++x) {
+            if (button.alpha(x, y) < 128) continue;
+            const int px = 85 - button.width / 2 + x, py = panel.height - 827 - button.height / 2 + y;
+            ASSERT_TRUE(px >= 0 && px < panel.width && py >= 0 && py < panel.height);
+            ++(panel.alpha(px, py) >= 128 ? covered : shown);
+        }
+    }
+    EXPECT_LT(covered, (shown + covered) / 50) << "the panel hides its category button";
+
+    const Picture frame = picture("DressupPenalUp.png");
+    ASSERT_EQ(frame.width, panel.width);
+    const int row = frame.height / 2;
+    int x = 0;
+    while (x < frame.width && frame.alpha(x, row) < 128)
+        ++x;
+    while (x < frame.width && frame.alpha(x, row) >= 128)
+        ++x;
+    const int innerLeft = x;
+    x = frame.width - 1;
+    while (x >= 0 && frame.alpha(x, row) < 128)
+        --x;
+    while (x >= 0 && frame.alpha(x, row) >= 128)
+        --x;
+    const int innerRight = x;
+    const double centre = panel.width / 2.0 - 20;
+    for (int c = 1; c <= 5; ++c) {
+        const Picture thumb = picture(f("DressUpSubThumb_%d_1.png", c));
+        EXPECT_GE(centre - thumb.width / 2.0, innerLeft) << c;
+        EXPECT_LE(centre + thumb.width / 2.0, innerRight + 1) << c;
+    }
+}
+
 // Full-screen pictures cover the visible area of the tallest (1080 x 2340)
 // and widest (1536 x 2048) windows, in design units, at layout scale 1.
 TEST(AssetSet, BackgroundsCoverTheVisibleArea) {
@@ -761,7 +802,8 @@ TEST(AssetSet, NailStencilsAreOpaqueExactlyOnTheNails) {
 }
 
 // What is laid on the girl, and so ends up in the hair photo and the girl's
-// photo, shows no caption; a button keeps its own (the check's control).
+// photo, shows no caption, nor do the side panels behind the item lists; a
+// button keeps its own (the check's control).
 TEST(AssetSet, NothingOnTheGirlCarriesACaption) {
     for (const char* button : {"HairSpa_Panle_Comb.png", "SettingItem1.png", "NextBtn.png"})
         EXPECT_GT(captionPixels(picture(button)), 5) << button << ": the check no longer sees its caption";
@@ -774,7 +816,9 @@ TEST(AssetSet, NothingOnTheGirlCarriesACaption) {
                                       "HairTretmentComb_Hair_1.png",
                                       "HairTretmentComb_Hair_2.png",
                                       "HairTretmentComb_Hair_3.png",
-                                      "all-changes-will-be-lost..png"};
+                                      "all-changes-will-be-lost..png",
+                                      "MAkeupSidePenal.png",
+                                      "DressupPenal.png"};
     for (int g = 1; g <= 3; ++g) {
         for (const char* t :
              {"HairStyleChacrter_%d.png", "DressupCharcter_%d.png", "DressupCharcterBack_%d.png",

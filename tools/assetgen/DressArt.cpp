@@ -163,10 +163,18 @@ void dressUp(AssetCatalog& cat) {
                 kNoLabel);
         }
     }
-    cat.picture("DressupPenal.png", 180, 920, [](P& p) {
-        p.roundRect(90, 460, 170, 910, 40);
-        p.fillOutlined(palette::cream, 6, palette::violet);
-    });
+    cat.picture(
+        "DressupPenal.png", 180, 920,
+        [](P& p) {
+            // The category button is the panel's child drawn beneath it (at
+            // (85, 827)): the panel leaves a window where it stands.
+            p.roundRect(90, 460, 170, 910, 40);
+            p.roundRect(85, 827, 146, 120, 52);
+            cairo_set_fill_rule(p.cr(), CAIRO_FILL_RULE_EVEN_ODD);
+            p.fillOutlined(palette::cream, 6, palette::violet);
+            cairo_set_fill_rule(p.cr(), CAIRO_FILL_RULE_WINDING);
+        },
+        kNoLabel);
     cat.picture(
         "DressupPenalUp.png", 180, 920,
         [](P& p) {
@@ -185,13 +193,15 @@ void dressUp(AssetCatalog& cat) {
             Ui::glyph(p, icons[c], 65, 68, 60, palette::white);
         });
         for (int n = 1; n <= 10; ++n) {
-            cat.picture(fmt("DressUpSubThumb_%d_%d.png", c, n), 140, 140, [c, n](P& p) {
-                p.roundRect(70, 70, 134, 134, 22);
+            // 120 wide: the list stands 20 left of the panel's centre, and a
+            // wider thumbnail would run under the panel's left frame.
+            cat.picture(fmt("DressUpSubThumb_%d_%d.png", c, n), 120, 140, [c, n](P& p) {
+                p.roundRect(60, 70, 114, 134, 22);
                 p.fillOutlined(palette::white, 4, palette::violet);
                 if (c == 1) {
-                    p.inset(500, 843, 70, 74, 0.12, [&] { DressArt::drawDress(p, n, 1, false); });
+                    p.inset(500, 843, 60, 74, 0.12, [&] { DressArt::drawDress(p, n, 1, false); });
                 } else {
-                    Ui::tile(p, 70, 74, 110, 110, familyColour(n * 5 + c * 3), n + c);
+                    Ui::tile(p, 60, 74, 96, 110, familyColour(n * 5 + c * 3), n + c);
                 }
             });
         }

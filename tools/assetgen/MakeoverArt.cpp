@@ -123,10 +123,15 @@ void makeupScene(AssetCatalog& cat) {
     }
     cat.picture("MakeupDownPenal.png", kScreenW, 300, 320, 25,
                 [](P& p) { Ui::tray(p, 25, 300, palette::pink); });
-    cat.picture("MAkeupSidePenal.png", 190, 800, [](P& p) {
-        p.roundRect(95, 400, 180, 790, 40);
-        p.fillOutlined(palette::cream, 6, palette::rose);
-    });
+    // The side panels lie behind their lists: a caption would show through
+    // at the bottom, cut by the screen's edge.
+    cat.picture(
+        "MAkeupSidePenal.png", 190, 800,
+        [](P& p) {
+            p.roundRect(95, 400, 180, 790, 40);
+            p.fillOutlined(palette::cream, 6, palette::rose);
+        },
+        kNoLabel);
     cat.picture(
         "MAkeupSidePenalUp.png", 190, 800,
         [](P& p) {
