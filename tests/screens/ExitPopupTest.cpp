@@ -1,6 +1,6 @@
+#include "makeover/Dressup.h"
 #include "screens/ActivityScenes.h"
 #include "screens/Exit_PopUp_Ad_View.h"
-#include "screens/InterimActivity.h"
 #include "screens/ScreenFlow.h"
 #include "tests/screens/ScreenTest.h"
 
@@ -15,12 +15,9 @@ class ExitPopupTest : public ScreenTest {
 protected:
     void beforeLaunch() override { registerScreens(); }
 
-    // A stand-in activity 2 that a tap completes (whether a touch reached it
-    // shows).
-    static engine::RefPtr<engine::Scene> tapToFinish() {
-        return InterimActivity::createScene(
-            {"HairTretment", "HairTretment", "HairTretmentStart", "HairTretmentEnd", true, nullptr});
-    }
+    // The dress-up, whose category button opens its menu when a touch
+    // reaches it.
+    static engine::RefPtr<engine::Scene> dressUp() { return Dressup::createScene(); }
 
     // An activity with the popup opened over it the way its panel opens it.
     Exit_PopUp_Ad_View* openOver(const engine::RefPtr<engine::Scene>& activity) {
@@ -44,8 +41,8 @@ protected:
 
 TEST_F(ExitPopupTest, OpensOverTheActivityAndTakesTheTouchesOnIt) {
     ASSERT_TRUE(launch());
-    WhichLevel = 2;
-    Exit_PopUp_Ad_View* popup = openOver(tapToFinish());
+    WhichLevel = 6;
+    Exit_PopUp_Ad_View* popup = openOver(dressUp());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(countTrace("asset.missing"), 0u);
     EXPECT_EQ(open_check, 1);
@@ -54,11 +51,11 @@ TEST_F(ExitPopupTest, OpensOverTheActivityAndTakesTheTouchesOnIt) {
     ASSERT_EQ(adsCalls("showRectangleBanner"), 1u);
     EXPECT_EQ(ads().last("showRectangleBanner")->args, std::vector<int>{1});
 
-    tap({40, 700});
+    auto* dressup = screen<Dressup>();
+    ASSERT_NE(dressup, nullptr);
+    tapNode(dressup->categoryButton());
     advance(0.5);
-    auto* interim = screen<InterimActivity>();
-    ASSERT_NE(interim, nullptr);
-    EXPECT_FALSE(interim->isCompleted()) << "the backdrop keeps the touch from the activity";
+    EXPECT_EQ(dressup->currentCategory(), -1) << "the backdrop keeps the touch from the activity";
 }
 
 // Yes leaves to the map with the activity's exit event, or from the hair
@@ -92,8 +89,8 @@ TEST_F(ExitPopupTest, YesLeavesTheActivity) {
 
 TEST_F(ExitPopupTest, NoPutsTheActivityBackAndAllowsASecondPopup) {
     ASSERT_TRUE(launch());
-    WhichLevel = 2;
-    Exit_PopUp_Ad_View* popup = openOver(tapToFinish());
+    WhichLevel = 6;
+    Exit_PopUp_Ad_View* popup = openOver(dressUp());
     ASSERT_NE(popup, nullptr);
     tapNode(popup->noButton());
     EXPECT_EQ(open_check, 0);
@@ -108,9 +105,9 @@ TEST_F(ExitPopupTest, NoPutsTheActivityBackAndAllowsASecondPopup) {
                                         static_cast<const engine::Node*>(popup->message())})
         EXPECT_EQ(element->getPosition(), engine::Vec2(10000, 10000));
     advance(1.0);
-    EXPECT_EQ(screen<InterimActivity>(), activity_);
-    EXPECT_FALSE(screen<InterimActivity>()->isCompleted());
-    EXPECT_EQ(events("HairTretmentExit"), 0u);
+    ASSERT_EQ(screen<Dressup>(), activity_);
+    EXPECT_EQ(screen<Dressup>()->currentCategory(), -1);
+    EXPECT_EQ(events("DressupExit"), 0u);
 
     auto second = Exit_PopUp_Ad_View::create();
     activityPanel()->addChild(second, 100);
@@ -121,7 +118,7 @@ TEST_F(ExitPopupTest, NoPutsTheActivityBackAndAllowsASecondPopup) {
     tapNode(second->yesButton());
     step();
     EXPECT_EQ(sceneName(), "LevelScreen");
-    EXPECT_EQ(events("HairTretmentExit"), 1u);
+    EXPECT_EQ(events("DressupExit"), 1u);
 }
 
 } // namespace
