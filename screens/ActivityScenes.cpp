@@ -12,8 +12,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
-#include <string>
-
 namespace salon {
 
 engine::RefPtr<engine::Scene> createHairStyleScene() {

@@ -1,8 +1,8 @@
 #include "hair/HairSelection.h"
 #include "hair/HairStyle.h"
 #include "makeover/ItemScene.h"
+#include "screens/ActivityScenes.h"
 #include "screens/GirlSelection.h"
-#include "screens/InterimActivity.h"
 #include "screens/Loding_Screen.h"
 #include "screens/ScreenFlow.h"
 #include "tests/hair/HairStylePlay.h"
@@ -31,11 +31,10 @@ protected:
         tapNode(activityPanel()->nextButton());
         advance(1.0);
     }
-    // Finishes the running activity (an item scene played through every
-    // category and its Done, the styling played through, or an interim one
-    // tapped) and presses the
-    // panel's button that leads on (next, or done in the photo shoot).
-    void finish(bool done) {
+    // Finishes the running activity (the dress-up dressed, turned and done,
+    // an item scene played through every category and its Done, or the
+    // styling played through) and presses the panel's next button.
+    void finish() {
         if (auto* dressup = screen<Dressup>()) {
             DressupPlay player{[this](const engine::Vec2& at) { tap(at); }, [this](double s) { advance(s); }};
             advance(1.3);
@@ -78,15 +77,24 @@ protected:
             advance(1.0);
             return;
         }
-        auto* activity = screen<InterimActivity>();
-        ASSERT_NE(activity, nullptr) << sceneName();
-        advance(2.0);
-        tap({320, 300});
-        advance(2.5);
-        tapNode(done ? activity->panel()->doneButton() : activity->panel()->nextButton());
-        advance(1.0);
+        FAIL() << "no way to play " << sceneName();
     }
 };
+
+TEST_F(ActivityChainTest, EveryActivityNumberHasItsScene) {
+    ASSERT_TRUE(launch());
+    const char* names[] = {"HairSpa",    "HairTretment", "HairSelection", "NailView",
+                           "MakeupView", "Dressup",      "PhotoShootView"};
+    for (int level = 1; level <= 7; ++level) {
+        show(createActivityScene(level));
+        EXPECT_EQ(sceneName(), names[level - 1]);
+        EXPECT_NE(activityPanel(), nullptr);
+    }
+    EXPECT_EQ(ExitName, "PhotoShootViewExit");
+    EXPECT_EQ(NextName, "PhotoShootViewNext");
+    for (int outside : {0, 8, -1})
+        EXPECT_EQ(createActivityScene(outside), nullptr);
+}
 
 // From the hair treatment on (played through), every activity in turn,
 // through the loading screen between each two, until the photo shoot's done
@@ -127,7 +135,7 @@ TEST_F(ActivityChainTest, EveryActivityLeadsToTheNextThroughTheLoadingScreen) {
         if (level == 2)
             finishTreatment();
         else
-            finish(false);
+            finish();
         ASSERT_FALSE(HasFatalFailure());
         if (level < 7) {
             EXPECT_NE(screen<Loding_Screen>(), nullptr);
