@@ -131,7 +131,8 @@ TEST(AudioMixer, TooManyEffectsEndTheOldest) {
 // A stream of the frames of `clip(left)`, handing out at most `perRead` frames a read.
 class ListStream final : public PcmStream {
 public:
-    ListStream(std::vector<float> left, int rate, std::size_t perRead, std::optional<std::string> damage = {})
+    // `damage` is what takeDamage tells once; empty for none.
+    ListStream(std::vector<float> left, int rate, std::size_t perRead, std::string damage = "")
         : left_(std::move(left)), rate_(rate), perRead_(perRead), damage_(std::move(damage)) {}
     [[nodiscard]] int rate() const override { return rate_; }
     std::size_t read(float* out, std::size_t frames) override {
@@ -147,14 +148,17 @@ public:
         at_ = 0;
         return true;
     }
-    std::optional<std::string> takeDamage() override { return std::exchange(damage_, std::nullopt); }
+    std::optional<std::string> takeDamage() override {
+        if (damage_.empty()) return std::nullopt;
+        return std::exchange(damage_, std::string());
+    }
 
 private:
     std::vector<float> left_;
     int rate_;
     std::size_t perRead_;
     std::size_t at_ = 0;
-    std::optional<std::string> damage_;
+    std::string damage_;
 };
 
 TEST(AudioMixer, StreamedMusicSoundsAsTheSameMusicDecodedWhole) {
