@@ -3,6 +3,7 @@
 #pragma once
 
 #include "makeover/Dressup.h"
+#include "tests/makeover/ItemScenePlay.h"
 
 #include "engine/base/Geometry.h"
 #include "engine/nodes/Sprite.h"
@@ -16,26 +17,21 @@ struct DressupPlay {
     std::function<void(const engine::Vec2&)> tap; // engine (world) coordinates
     std::function<void(double)> advance;
 
-    static engine::Vec2 centre(const engine::Node* node) {
-        const engine::Rect box = node->getBoundingBox();
-        return node->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
-    }
-
     // The category menu, from the category button.
     void menu(const Dressup& scene) const {
-        tap(centre(scene.categoryButton()));
+        tap(worldCentreOf(scene.categoryButton()));
         advance(2.6);
     }
     // Category c's list, from the menu.
     void category(const Dressup& scene, int c) const {
-        tap(centre(scene.menuThumb(c)));
+        tap(worldCentreOf(scene.menuThumb(c)));
         advance(2.6);
     }
     // Taps item n of the current list.
     void item(const Dressup& scene, int n) const {
         const engine::Node* thumb = scene.lists().thumbnail(scene.currentCategory(), n);
         if (!thumb) return; // no list is open: the caller's checks say so
-        tap(centre(thumb));
+        tap(worldCentreOf(thumb));
         advance(0.8);
     }
     // Each category in turn takes its item `n`.
@@ -47,11 +43,11 @@ struct DressupPlay {
         }
     }
     void pressDone(const Dressup& scene) const {
-        tap(centre(scene.doneButton()));
+        tap(worldCentreOf(scene.doneButton()));
         advance(1.0);
     }
     void turn(const Dressup& scene) const {
-        tap(centre(scene.turnButton()));
+        tap(worldCentreOf(scene.turnButton()));
         advance(0.6);
     }
     // Dressed: Done, a turn to the back, Done again.

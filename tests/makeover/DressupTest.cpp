@@ -100,7 +100,7 @@ TEST_F(DressupTest, RemovingAnItemKeepsItsCategoryDoneAndTheGirlsOwnDressShowsFr
 TEST_F(DressupTest, TheCategoryButtonAndThumbnailsAnswerOnlyWhileEnabled) {
     Dressup* scene = open();
     ASSERT_NE(scene, nullptr);
-    tap(DressupPlay::centre(scene->menuThumb(2)) + Vec2(0, 1));
+    tap(worldCentreOf(scene->menuThumb(2)) + Vec2(0, 1));
     advance(2.6);
     EXPECT_EQ(scene->currentCategory(), -1) << "a hidden thumbnail answered";
 
@@ -109,13 +109,13 @@ TEST_F(DressupTest, TheCategoryButtonAndThumbnailsAnswerOnlyWhileEnabled) {
     for (int c = 1; c <= Dressup::kCategories; ++c)
         EXPECT_EQ(scene->menuThumb(c)->getTag(), Dressup::kDone);
     const std::size_t taps = sounds("Tap Button.mp3");
-    tap(DressupPlay::centre(scene->categoryButton()));
+    tap(worldCentreOf(scene->categoryButton()));
     advance(2.6);
     EXPECT_EQ(sounds("Tap Button.mp3"), taps) << "the current category answered";
 
     play().category(*scene, 2);
     EXPECT_EQ(scene->currentCategory(), 2);
-    const Vec2 third = DressupPlay::centre(scene->menuThumb(3));
+    const Vec2 third = worldCentreOf(scene->menuThumb(3));
     EXPECT_EQ(scene->menuThumb(3)->getTag(), 0);
     tap(third);
     advance(2.6);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "makeover/PhotoShootView.h"
+#include "tests/makeover/ItemScenePlay.h"
 
 #include "engine/base/Geometry.h"
 #include "engine/nodes/Sprite.h"
@@ -17,12 +18,6 @@ struct PhotoShootPlay {
     std::function<void(const engine::Vec2&)> tap; // engine (world) coordinates
     std::function<void(double)> advance;
 
-    // The centre of a node's box in world coordinates.
-    static engine::Vec2 centre(const engine::Node* node) {
-        const engine::Rect box = node->getBoundingBox();
-        const engine::Vec2 mid(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
-        return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
-    }
     // Where the hint hand points, in world coordinates.
     static engine::Vec2 hinted(const PhotoShootView& shoot) {
         return shoot.gameLayer()->convertToWorldSpace(shoot.hintHand()->getPosition());
@@ -38,14 +33,14 @@ struct PhotoShootPlay {
         advance(1.2);
     }
     void backdrop(const PhotoShootView& shoot) const {
-        tap(centre(shoot.backdropButton()));
+        tap(worldCentreOf(shoot.backdropButton()));
         advance(1.1);
     }
     // Done, the camera coming in, and the viewfinder tap up to the photo.
     void photograph(const PhotoShootView& shoot) const {
-        tap(centre(shoot.doneButton()));
+        tap(worldCentreOf(shoot.doneButton()));
         advance(2.0);
-        tap(centre(shoot.viewfinderFrame()));
+        tap(worldCentreOf(shoot.viewfinderFrame()));
         advance(3.0);
     }
     void all(const PhotoShootView& shoot) const {

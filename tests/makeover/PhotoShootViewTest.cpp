@@ -100,7 +100,7 @@ TEST_F(PhotoShootViewTest, LightsAnswerOnlyInTheHintsOrderAndOnce) {
     PhotoShootView* shoot = open();
     ASSERT_NE(shoot, nullptr);
     advance(1.3);
-    tap(PhotoShootPlay::centre(shoot->light(1)));
+    tap(worldCentreOf(shoot->light(1)));
     EXPECT_FALSE(shoot->beam(1)->isVisible()) << "light 1 answered before its hint";
     advance(0.3);
     for (int step = 1; step <= PhotoShootView::kLights; ++step) {
@@ -110,7 +110,7 @@ TEST_F(PhotoShootViewTest, LightsAnswerOnlyInTheHintsOrderAndOnce) {
         // Every other light, lit or not yet armed, ignores the tap.
         for (int other = 1; other <= PhotoShootView::kLights; ++other) {
             if (other == step) continue;
-            tap(PhotoShootPlay::centre(shoot->light(other)));
+            tap(worldCentreOf(shoot->light(other)));
             EXPECT_EQ(sounds("LigthSoundEffect.mp3"), static_cast<std::size_t>(step - 1))
                 << "light " << other;
         }
@@ -131,13 +131,13 @@ TEST_F(PhotoShootViewTest, BackdropsCycleAndDoneWaitsForTheFirstChange) {
     play().lights(*shoot);
     EXPECT_EQ(shoot->backdropButton()->getPosition(), Vec2(320, 100));
     EXPECT_FALSE(shoot->doneButton()->isVisible());
-    tap(PhotoShootPlay::centre(shoot->doneButton()));
+    tap(worldCentreOf(shoot->doneButton()));
     advance(1.0);
     EXPECT_EQ(shoot->camera()->getPosition(), Vec2(320, -500)) << "a hidden Done brought the camera";
 
     for (int press = 1; press <= 12; ++press) {
         SCOPED_TRACE(press);
-        tap(PhotoShootPlay::centre(shoot->backdropButton()));
+        tap(worldCentreOf(shoot->backdropButton()));
         advance(1.1);
         const int expected = press == 12 ? 1 : press;
         ASSERT_EQ(shoot->backdropNumber(), expected);
@@ -155,7 +155,7 @@ TEST_F(PhotoShootViewTest, TheViewfinderTakesOnePhotoAndTheChainEndsAtTheGirlSel
     PhotoShootPlay player = play();
     player.lights(*shoot);
     player.backdrop(*shoot);
-    tap(PhotoShootPlay::centre(shoot->viewfinderFrame()));
+    tap(worldCentreOf(shoot->viewfinderFrame()));
     advance(3.0);
     EXPECT_FALSE(shoot->photoTaken()) << "the viewfinder answered before the camera came in";
 
@@ -170,7 +170,7 @@ TEST_F(PhotoShootViewTest, TheViewfinderTakesOnePhotoAndTheChainEndsAtTheGirlSel
     EXPECT_TRUE(shoot->camera()->isVisible()) << "the hidden nodes come back after the photo";
     EXPECT_TRUE(shoot->light(1)->isVisible());
 
-    tap(PhotoShootPlay::centre(shoot->viewfinderFrame()));
+    tap(worldCentreOf(shoot->viewfinderFrame()));
     advance(3.5);
     EXPECT_EQ(writes("GirlPhotoFrame.png"), 1u) << "a second tap took a second photo";
     EXPECT_EQ(sounds("CamaraTap.mp3"), 1u);
@@ -258,10 +258,10 @@ TEST_P(PhotoFileTest, ThePhotoHoldsTheGirlBeforeTheBackdropAndNothingElse) {
     player.backdrop(*shoot);
     player.backdrop(*shoot);
     shot("shoot-" + size + "-3-backdrop.png");
-    tap(PhotoShootPlay::centre(shoot->doneButton()));
+    tap(worldCentreOf(shoot->doneButton()));
     advance(2.0);
     shot("shoot-" + size + "-4-camera.png");
-    tap(PhotoShootPlay::centre(shoot->viewfinderFrame()));
+    tap(worldCentreOf(shoot->viewfinderFrame()));
     advance(2.55);
     shot("shoot-" + size + "-5-flash.png");
     advance(0.45);
