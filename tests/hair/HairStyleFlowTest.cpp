@@ -27,5 +27,22 @@ TEST_F(HairStyleFlowTest, EveryStylePlaysFromTheOpeningToItsEnd) {
     EXPECT_EQ(countTrace("asset.missing"), 0u);
 }
 
+TEST_F(HairStyleFlowTest, NoStyleOutsideOneToSixAndNoColourZeroIsRecorded) {
+    for (const int chosen : {0, 7, -3}) {
+        SCOPED_TRACE(chosen);
+        clearTrace();
+        HairStyle& s = open(chosen);
+        EXPECT_EQ(s.style(), 1);
+        ASSERT_NE(
+            findTrace("note", "text",
+                      "HairStyleSelect " + std::to_string(chosen) + " is outside 1 to 6; styling style 1"),
+            nullptr);
+        // An early photo (no colour completed yet) still records a colour.
+        s.PhotoChapture();
+        EXPECT_EQ(PhotoHair, 1);
+        EXPECT_EQ(GirlHairColorInt, 1);
+    }
+}
+
 } // namespace
 } // namespace salon::test
