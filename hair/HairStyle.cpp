@@ -103,6 +103,14 @@ bool HairStyle::init() {
     return true;
 }
 
+void HairStyle::onExit() {
+    if (popupOpen_) {
+        popupOpen_ = false;
+        isPlayAreaPopupOpen = false;
+    }
+    engine::Layer::onExit();
+}
+
 void HairStyle::buildHairLayer() {
     const float L = layout::scale();
     auto layer = engine::Layer::create();

@@ -53,6 +53,9 @@ public:
 
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
     bool init() override;
+    // Leaving with the pin popup open clears `isPlayAreaPopupOpen`, so the
+    // next scene does not take the popup for its own.
+    void onExit() override;
 
     void onTouchesBegan(engine::Touch* touch);
     void onTouchesMoved(engine::Touch* touch);

@@ -79,6 +79,15 @@ TEST_F(HairStylePinTest, DesignsOneAndTwoAreNeverLockedAndOkWaitsForAChoice) {
     }
 }
 
+TEST_F(HairStylePinTest, LeavingWithThePinPopupOpenFreesTheNextScenesTouches) {
+    pinning(1);
+    openSet(1);
+    ASSERT_TRUE(isPlayAreaPopupOpen);
+    director().replaceScene(engine::Scene::create());
+    step();
+    EXPECT_FALSE(isPlayAreaPopupOpen);
+}
+
 TEST_F(HairStylePinTest, EachTargetTakesOnePinAndAPinReleasedAwayGoesBackToTheDish) {
     HairStyle& s = pinning(2);
     play().choosePins(1, 4);
