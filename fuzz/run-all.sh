@@ -25,13 +25,10 @@ for target in "$build"/fuzz/fuzz_*; do
     esac
     echo "== $name: ${seconds}s"
     # A single allocation past 256 MiB is a finding: no file the game reads
-    # needs that much at once. Not in the comparison with libpng, which
-    # reserves whatever a chunk claims (the game's decoder is held to the
-    # limit in fuzz_png).
-    limit="-malloc_limit_mb=256"
-    [ "$name" = fuzz_png_vs_libpng ] && limit=""
+    # needs that much at once.
     # shellcheck disable=SC2086
-    if ! "$target" "$scratch" "$corpus" $dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 $limit \
+    if ! "$target" "$scratch" "$corpus" $dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -malloc_limit_mb=256 \
         -artifact_prefix="$artifacts/$name-" -print_final_stats=1 >"$artifacts/$name.log" 2>&1; then
         echo "!! $name failed; see $artifacts/$name.log"
         tail -n 40 "$artifacts/$name.log"

@@ -64,6 +64,10 @@ bool readPng(DecodeState& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_read_fn(s.png, &s.reader, readFromMemory);
     png_set_user_limits(s.png, kMaxImageSide, kMaxImageSide);
+    // Text and profile chunks are skipped unread, as the engine's reader
+    // skips them: libpng would reserve whatever length one claims (up to 2 GB).
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT";
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 5);
     png_read_info(s.png, s.info);
 
     png_uint_32 width = 0, height = 0;
