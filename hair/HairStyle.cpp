@@ -450,7 +450,10 @@ void HairStyle::openItemPopup(int category, Vec2 blockerAt) {
 void HairStyle::onUserEarnedReward() {
     // Credit the category whose video was asked for, whatever stage the
     // scene has reached since.
-    if (watchedCategory_ == 0) return;
+    if (watchedCategory_ == 0) {
+        Pellora::removePelloraRewardListener();
+        return;
+    }
     locks_.setCurrentCategory(watchedCategory_);
     locks_.onUserEarnedReward();
 }
