@@ -802,8 +802,9 @@ TEST(AssetSet, NailStencilsAreOpaqueExactlyOnTheNails) {
 }
 
 // What is laid on the girl, and so ends up in the hair photo and the girl's
-// photo, shows no caption, nor do the side panels behind the item lists; a
-// button keeps its own (the check's control).
+// photo, shows no caption, nor do the side panels behind the item lists and
+// the studio lights half off the screen; a button keeps its own (the check's
+// control).
 TEST(AssetSet, NothingOnTheGirlCarriesACaption) {
     for (const char* button : {"HairSpa_Panle_Comb.png", "SettingItem1.png", "NextBtn.png"})
         EXPECT_GT(captionPixels(picture(button)), 5) << button << ": the check no longer sees its caption";
@@ -818,7 +819,12 @@ TEST(AssetSet, NothingOnTheGirlCarriesACaption) {
                                       "HairTretmentComb_Hair_3.png",
                                       "all-changes-will-be-lost..png",
                                       "MAkeupSidePenal.png",
-                                      "DressupPenal.png"};
+                                      "DressupPenal.png",
+                                      "PhotoSootFox_1.png",
+                                      "PhotoSootFox_2.png",
+                                      "PhotoSootFox_3.png",
+                                      "PhotoSootFox_4.png",
+                                      "PhotoSootFox_4Stand.png"};
     for (int g = 1; g <= 3; ++g) {
         for (const char* t :
              {"HairStyleChacrter_%d.png", "DressupCharcter_%d.png", "DressupCharcterBack_%d.png",

@@ -237,25 +237,30 @@ void photoShoot(AssetCatalog& cat) {
                                   {446, 388, {370, 240}, {412, 258}, {0, 0}, 72},
                                   {240, 420, {80, 340}, {36, 384}, {170, 0}, 78},
                                   {200, 200, {100, 100}, {100, 100}, {100, 100}, 92}};
+    // The studio lights stand half off the screen's edges, where a caption
+    // would be cut; they and the stand go without one.
     for (int i = 1; i <= 4; ++i) {
         const Lamp lamp = lamps[i];
-        cat.picture(fmt("PhotoSootFox_%d.png", i), lamp.w, lamp.h, [lamp, i](P& p) {
-            if (i == 4) {
-                // A round softbox on the stand beside it.
-                p.roundRect(100, 100, 188, 188, 40);
+        cat.picture(
+            fmt("PhotoSootFox_%d.png", i), lamp.w, lamp.h,
+            [lamp, i](P& p) {
+                if (i == 4) {
+                    // A round softbox on the stand beside it.
+                    p.roundRect(100, 100, 188, 188, 40);
+                    p.fillOutlined(palette::plum.lighter(0.2), 5, palette::black);
+                    p.circle(100, 100, 70);
+                    p.fillOutlined(palette::white.withAlpha(0.85), 3, palette::silver);
+                    return;
+                }
+                cairo_move_to(p.cr(), lamp.body.x, lamp.body.y);
+                cairo_line_to(p.cr(), lamp.mount.x, lamp.mount.y);
+                p.stroke(palette::plum.darker(0.3), 16);
+                p.circle(lamp.body.x, lamp.body.y, lamp.radius);
                 p.fillOutlined(palette::plum.lighter(0.2), 5, palette::black);
-                p.circle(100, 100, 70);
-                p.fillOutlined(palette::white.withAlpha(0.85), 3, palette::silver);
-                return;
-            }
-            cairo_move_to(p.cr(), lamp.body.x, lamp.body.y);
-            cairo_line_to(p.cr(), lamp.mount.x, lamp.mount.y);
-            p.stroke(palette::plum.darker(0.3), 16);
-            p.circle(lamp.body.x, lamp.body.y, lamp.radius);
-            p.fillOutlined(palette::plum.lighter(0.2), 5, palette::black);
-            p.circle(lamp.lens.x, lamp.lens.y, 34);
-            p.fillOutlined(palette::lemon, 4, palette::white);
-        });
+                p.circle(lamp.lens.x, lamp.lens.y, 34);
+                p.fillOutlined(palette::lemon, 4, palette::white);
+            },
+            kNoLabel);
         // Beams: a translucent cone from the anchor corner across the picture.
         static const Point anchors[5] = {{}, {0.85, 0.85}, {0.1, 0.2}, {0.85, 0.2}, {0.5, 0.5}};
         cat.picture(
@@ -275,12 +280,15 @@ void photoShoot(AssetCatalog& cat) {
             },
             kNoLabel);
     }
-    cat.picture("PhotoSootFox_4Stand.png", 160, 420, [](P& p) {
-        p.rect(74, 60, 12, 340);
-        p.fill(palette::plum);
-        p.polygon({{80, 70}, {20, 10}, {30, 0}, {80, 50}, {130, 0}, {140, 10}});
-        p.fill(palette::plum);
-    });
+    cat.picture(
+        "PhotoSootFox_4Stand.png", 160, 420,
+        [](P& p) {
+            p.rect(74, 60, 12, 340);
+            p.fill(palette::plum);
+            p.polygon({{80, 70}, {20, 10}, {30, 0}, {80, 50}, {130, 0}, {140, 10}});
+            p.fill(palette::plum);
+        },
+        kNoLabel);
     cat.picture("PhotoShootBgBtn.png", 220, 100,
                 [](P& p) { Ui::pillButton(p, 110, 50, 210, 86, palette::orange, "Backdrop", Glyph::None); });
     // The viewfinder shape: opaque where the stencil cuts the scene open.
