@@ -627,7 +627,9 @@ TEST(AssetSet, ThumbnailsOfOneCategoryShareAWidth) {
 
 // Caption pixels near the bottom edge: opaque white glyph pixels with the
 // plum outline beside them in the same row, which is how a label is drawn.
-long captionPixels(const Picture& p) {
+long captionPixels(const Picture& p, std::uint32_t outline = 0x4A2545) {
+    const auto r = static_cast<std::uint8_t>(outline >> 16), g = static_cast<std::uint8_t>(outline >> 8),
+               b = static_cast<std::uint8_t>(outline);
     auto is = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
         return px[0] == r && px[1] == g && px[2] == b && px[3] == 255;
@@ -637,7 +639,7 @@ long captionPixels(const Picture& p) {
         for (int x = 3; x + 3 < p.width; ++x) {
             if (!is(x, y, 0xFF, 0xFF, 0xFF)) continue;
             for (int d = 1; d <= 3; ++d) {
-                if (is(x - d, y, 0x4A, 0x25, 0x45) || is(x + d, y, 0x4A, 0x25, 0x45)) {
+                if (is(x - d, y, r, g, b) || is(x + d, y, r, g, b)) {
                     ++n;
                     break;
                 }
@@ -715,6 +717,12 @@ TEST(AssetSet, MapPiecesAreLongEnoughForTheIconsAndPaths) {
         total += piece.height;
     }
     const int content = total - 500;
+    // The pieces scroll past the screen's left edge: no caption on them,
+    // neither a picture's own nor a region's name in the map's green.
+    for (int k = 0; k <= 3; ++k) {
+        EXPECT_EQ(captionPixels(picture(f("LevelBg_%d.png", k))), 0) << k;
+        EXPECT_EQ(captionPixels(picture(f("LevelBg_%d.png", k)), 0x2E7D32), 0) << k;
+    }
     EXPECT_GT(content, 2454 + 70) << "icon 7 stands at y 2454";
     EXPECT_GT(bg.width, 711 + 40) << "walk point (711, 703)";
     // The scroll offsets of segments 2..7 must stay inside the content.

@@ -88,11 +88,6 @@ void drawMap(const P& p) {
             }
         }
     }
-    // Region captions every 1388 units, so a tester sees which piece is which.
-    for (int k = 0; k < 4; ++k) {
-        const double y = (k - 1) * kMapPiece + 120;
-        p.text(fmt("LevelBg_%d", k), 110, y, 22, palette::white, hex(0x2E7D32));
-    }
 }
 
 void screenBackground(AssetCatalog& cat, const std::string& name, Colour top, Colour bottom, int motif) {
