@@ -810,9 +810,9 @@ TEST(AssetSet, NailStencilsAreOpaqueExactlyOnTheNails) {
 }
 
 // What is laid on the girl, and so ends up in the hair photo and the girl's
-// photo, shows no caption, nor do the side panels behind the item lists and
-// the studio lights half off the screen; a button keeps its own (the check's
-// control).
+// photo, shows no caption, nor do the side panels behind the item lists, the
+// studio lights half off the screen and the loading screen's progress bar; a
+// button keeps its own (the check's control).
 TEST(AssetSet, NothingOnTheGirlCarriesACaption) {
     for (const char* button : {"HairSpa_Panle_Comb.png", "SettingItem1.png", "NextBtn.png"})
         EXPECT_GT(captionPixels(picture(button)), 5) << button << ": the check no longer sees its caption";
@@ -838,6 +838,10 @@ TEST(AssetSet, NothingOnTheGirlCarriesACaption) {
              {"HairStyleChacrter_%d.png", "DressupCharcter_%d.png", "DressupCharcterBack_%d.png",
               "MainDressUpItem_1_%d_0.png", "BackDress_%d_0.png", "CharcterSelectonGirl_%d.png"})
             names.push_back(f(t, g));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        names.push_back(f("Loading_%d.png", i));
+        names.push_back(f("Loading_1%d.png", i));
     }
     for (int n = 1; n <= 10; ++n) {
         names.push_back(f("MainDressUpItem_1_%d.png", n));

@@ -320,11 +320,16 @@ void activityMap(AssetCatalog& cat) {
 void loadingScreen(AssetCatalog& cat) {
     cat.scene("LoadingScreen");
     screenBackground(cat, "Loding_Bg.png", hex(0xFFCCBC), hex(0xD1C4E9), 5);
-    cat.picture("LodingIocn_Text.png", 440, 120, [](P& p) {
-        p.roundRect(220, 60, 420, 96, 48);
-        p.fillOutlined(palette::violet, 5, palette::white);
-        p.text("Loading...", 220, 60, 44, palette::white);
-    });
+    // The title and the progress bar show their own text and dots: a caption
+    // would run across them.
+    cat.picture(
+        "LodingIocn_Text.png", 440, 120,
+        [](P& p) {
+            p.roundRect(220, 60, 420, 96, 48);
+            p.fillOutlined(palette::violet, 5, palette::white);
+            p.text("Loading...", 220, 60, 44, palette::white);
+        },
+        kNoLabel);
     cat.picture("LodingIocn.png", 300, 300, [](P& p) {
         p.circle(150, 150, 140);
         p.fillOutlined(palette::pink, 8, palette::white);
@@ -334,15 +339,18 @@ void loadingScreen(AssetCatalog& cat) {
     for (int variant = 0; variant <= 1; ++variant) {
         for (int i = 1; i <= 4; ++i) {
             const std::string name = variant ? fmt("Loading_1%d.png", i) : fmt("Loading_%d.png", i);
-            cat.picture(name, 420, 80, [variant, i](P& p) {
-                p.roundRect(210, 46, 400, 50, 25);
-                p.fillOutlined(palette::white.withAlpha(0.8), 4, palette::plum);
-                for (int k = 0; k < 4; ++k) {
-                    p.circle(90 + k * 80, 46, 16);
-                    p.fill(k < i ? (variant ? palette::gold : palette::rose) : palette::silver);
-                }
-                if (variant) Ui::glyph(p, Glyph::Ad, 390, 46, 34, palette::orange);
-            });
+            cat.picture(
+                name, 420, 80,
+                [variant, i](P& p) {
+                    p.roundRect(210, 46, 400, 50, 25);
+                    p.fillOutlined(palette::white.withAlpha(0.8), 4, palette::plum);
+                    for (int k = 0; k < 4; ++k) {
+                        p.circle(90 + k * 80, 46, 16);
+                        p.fill(k < i ? (variant ? palette::gold : palette::rose) : palette::silver);
+                    }
+                    if (variant) Ui::glyph(p, Glyph::Ad, 390, 46, 34, palette::orange);
+                },
+                kNoLabel);
         }
     }
 }
