@@ -690,6 +690,22 @@ TEST(AssetSet, DressUpPanelShowsItsButtonAndFramesItsLists) {
     }
 }
 
+// The pin popup stands centred on (320, 568) at scale 1 and its first row of
+// design boxes is centred on y 830: the popup's title band ends above them.
+TEST(AssetSet, PinPopupTitleClearsTheFirstRowOfBoxes) {
+    const Picture popup = picture("HairPinPopup.png");
+    const Picture box = picture("HairPinPopupBox.png");
+    const int x = popup.width / 2 - popup.width / 4; // left of the title's text
+    int bandBottom = -1;
+    for (int y = 0; y < popup.height / 3; ++y) {
+        const std::uint8_t* px = &popup.rgba[(static_cast<std::size_t>(y) * popup.width + x) * 4];
+        if (px[0] == 0xEC && px[1] == 0x40 && px[2] == 0x7A && px[3] == 255) bandBottom = y;
+    }
+    ASSERT_GE(bandBottom, 0) << "no title band found";
+    const double bandBottomY = 568 + popup.height / 2.0 - bandBottom;
+    EXPECT_GE(bandBottomY, 830 + box.height / 2.0);
+}
+
 // Full-screen pictures cover the visible area of the tallest (1080 x 2340)
 // and widest (1536 x 2048) windows, in design units, at layout scale 1.
 TEST(AssetSet, BackgroundsCoverTheVisibleArea) {

@@ -279,8 +279,9 @@ void styling(AssetCatalog& cat) {
 
 void pins(AssetCatalog& cat) {
     cat.scene("HairPins");
-    cat.picture("HairPinPopup.png", 580, 780,
-                [](P& p) { Ui::panel(p, 290, 390, 570, 770, palette::rose, "Hair Pins"); });
+    // 860 high: the title band stands above the first row of boxes (its top at 895).
+    cat.picture("HairPinPopup.png", 580, 860,
+                [](P& p) { Ui::panel(p, 290, 430, 570, 850, palette::rose, "Hair Pins"); });
     for (const bool chosen : {false, true}) {
         cat.picture(
             chosen ? "HairPinPopupBox_1.png" : "HairPinPopupBox.png", 150, 130,
