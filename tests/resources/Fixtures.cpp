@@ -19,7 +19,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 struct PngWriteState {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    const PngSpec* shape = nullptr;
+    const PngShape* shape = nullptr;
     Bytes out;
     std::vector<png_bytep> rows;
     std::vector<png_color> palette;
@@ -28,7 +28,7 @@ struct PngWriteState {
 
 bool runPngWrite(PngWriteState& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
-    const PngSpec& p = *s.shape;
+    const PngShape& p = *s.shape;
     png_set_write_fn(s.png, &s.out, appendBytes, nullptr);
     png_set_IHDR(s.png, s.info, p.width, p.height, p.bitDepth, p.colourType,
                  p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -46,7 +46,7 @@ bool runPngWrite(PngWriteState& s) {
 
 } // namespace
 
-Bytes writePng(const PngSpec& shape) {
+Bytes writePng(const PngShape& shape) {
     PngWriteState s;
     s.shape = &shape;
     const std::size_t rowBytes = shape.rows.size() / shape.height;

@@ -13,7 +13,7 @@ namespace fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct PngSpec {
+struct PngShape {
     int width = 0, height = 0;
     int colourType = 0; // PNG_COLOR_TYPE_*
     int bitDepth = 8;
@@ -23,7 +23,7 @@ struct PngSpec {
     Bytes transparentIndices;                     // tRNS alphas for palette images
     std::vector<std::uint16_t> transparentColour; // tRNS key: 1 value (grey) or 3 (RGB)
 };
-[[nodiscard]] Bytes writePng(const PngSpec& shape);
+[[nodiscard]] Bytes writePng(const PngShape& shape);
 
 struct TiffSpec {
     bool bigEndian = true;

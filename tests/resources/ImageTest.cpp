@@ -17,8 +17,8 @@ Bytes rgbaOf(const Image& image) {
     return image.pixels;
 }
 
-fixtures::PngSpec pngSpec(int w, int h, int type, int depth, bool interlaced, Bytes rows) {
-    fixtures::PngSpec shape;
+fixtures::PngShape pngShape(int w, int h, int type, int depth, bool interlaced, Bytes rows) {
+    fixtures::PngShape shape;
     shape.width = w, shape.height = h, shape.colourType = type, shape.bitDepth = depth,
     shape.interlaced = interlaced;
     shape.rows = std::move(rows);
@@ -27,7 +27,7 @@ fixtures::PngSpec pngSpec(int w, int h, int type, int depth, bool interlaced, By
 
 struct PngCase {
     const char* name;
-    fixtures::PngSpec shape;
+    fixtures::PngShape shape;
     Bytes expected; // RGBA, top row first
 };
 
@@ -35,69 +35,69 @@ struct PngCase {
 std::vector<PngCase> pngCases() {
     std::vector<PngCase> cases;
     cases.push_back({"rgba8",
-                     pngSpec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 4, 250, 251, 252, 0}),
+                     pngShape(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 4, 250, 251, 252, 0}),
                      {1, 2, 3, 4, 250, 251, 252, 0}});
     cases.push_back({"rgb8",
-                     pngSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, false, {10, 20, 30, 40, 50, 60}),
+                     pngShape(2, 1, PNG_COLOR_TYPE_RGB, 8, false, {10, 20, 30, 40, 50, 60}),
                      {10, 20, 30, 255, 40, 50, 60, 255}});
     cases.push_back({"grey8",
-                     pngSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 200}),
+                     pngShape(2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 200}),
                      {0, 0, 0, 255, 200, 200, 200, 255}});
     cases.push_back({"greyAlpha8",
-                     pngSpec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {9, 128, 77, 0}),
+                     pngShape(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {9, 128, 77, 0}),
                      {9, 9, 9, 128, 77, 77, 77, 0}});
     // 1-bit grey: 8 pixels in one byte, most significant bit first.
-    cases.push_back({"grey1", pngSpec(8, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000}), {}});
+    cases.push_back({"grey1", pngShape(8, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000}), {}});
     for (int i = 0; i < 8; ++i) {
         std::uint8_t v = (i == 0 || i == 2) ? 255 : 0;
         cases.back().expected.insert(cases.back().expected.end(), {v, v, v, 255});
     }
     cases.push_back({"grey2",
-                     pngSpec(4, 1, PNG_COLOR_TYPE_GRAY, 2, false, {0b00011011}),
+                     pngShape(4, 1, PNG_COLOR_TYPE_GRAY, 2, false, {0b00011011}),
                      {0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255}});
     {
-        PngCase c{"palette8tRNS", pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {2, 0, 1}), {}};
+        PngCase c{"palette8tRNS", pngShape(3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {2, 0, 1}), {}};
         c.shape.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
         c.shape.transparentIndices = {0, 128}; // index 2 has no entry: opaque
         c.expected = {0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 128};
         cases.push_back(c);
     }
     {
-        PngCase c{"palette4", pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x10, 0x20}), {}};
+        PngCase c{"palette4", pngShape(3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x10, 0x20}), {}};
         c.shape.palette = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         c.expected = {4, 5, 6, 255, 1, 2, 3, 255, 7, 8, 9, 255};
         cases.push_back(c);
     }
     {
-        PngCase c{"rgb8ColourKey", pngSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, false, {5, 6, 7, 5, 6, 8}), {}};
+        PngCase c{"rgb8ColourKey", pngShape(2, 1, PNG_COLOR_TYPE_RGB, 8, false, {5, 6, 7, 5, 6, 8}), {}};
         c.shape.transparentColour = {5, 6, 7};
         c.expected = {5, 6, 7, 0, 5, 6, 8, 255};
         cases.push_back(c);
     }
     {
-        PngCase c{"grey8ColourKey", pngSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 1}), {}};
+        PngCase c{"grey8ColourKey", pngShape(2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 1}), {}};
         c.shape.transparentColour = {1};
         c.expected = {0, 0, 0, 255, 1, 1, 1, 0};
         cases.push_back(c);
     }
     // 16-bit samples v * 257 must come back as exactly v.
-    cases.push_back(
-        {"rgba16",
-         pngSpec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {0x12, 0x12, 0xab, 0xab, 0xff, 0xff, 0x80, 0x80}),
-         {0x12, 0xab, 0xff, 0x80}});
+    cases.push_back({"rgba16",
+                     pngShape(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false,
+                              {0x12, 0x12, 0xab, 0xab, 0xff, 0xff, 0x80, 0x80}),
+                     {0x12, 0xab, 0xff, 0x80}});
     cases.push_back({"grey16",
-                     pngSpec(2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x40, 0x40, 0xff, 0xff}),
+                     pngShape(2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x40, 0x40, 0xff, 0xff}),
                      {0x40, 0x40, 0x40, 255, 255, 255, 255, 255}});
     // Interlaced, odd size so that some Adam7 passes are empty or partial.
     {
         Image source = fixtures::patternImage(7, 5);
-        PngCase c{"rgba8Interlaced", pngSpec(7, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, source.pixels),
+        PngCase c{"rgba8Interlaced", pngShape(7, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, source.pixels),
                   source.pixels};
         cases.push_back(c);
     }
     {
         PngCase c{"palette1Interlaced",
-                  pngSpec(5, 3, PNG_COLOR_TYPE_PALETTE, 1, true, {0b10101000, 0b01010000, 0b11111000}),
+                  pngShape(5, 3, PNG_COLOR_TYPE_PALETTE, 1, true, {0b10101000, 0b01010000, 0b11111000}),
                   {}};
         c.shape.palette = {0, 0, 0, 255, 255, 255};
         c.shape.transparentIndices = {0};
@@ -212,7 +212,7 @@ TEST(PngDecode, CorruptInputFailsWithAReason) {
         return b;
     };
     // IHDR claiming 100000 x 100000 with a correct CRC.
-    Bytes huge = fixtures::writePng(pngSpec(1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0}));
+    Bytes huge = fixtures::writePng(pngShape(1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0}));
     auto put32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));

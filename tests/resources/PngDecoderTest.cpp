@@ -126,39 +126,39 @@ TEST(PngDecoder, SamePixelsAsLibpngOnEveryLayout) {
         for (auto [w, h] : sizes)
             for (int variant = 0; variant < 4; ++variant) {
                 const bool interlaced = variant & 1, keyed = variant & 2;
-                fixtures::PngSpec spec;
-                spec.width = w, spec.height = h, spec.colourType = l.colour, spec.bitDepth = l.depth;
-                spec.interlaced = interlaced;
+                fixtures::PngShape shape;
+                shape.width = w, shape.height = h, shape.colourType = l.colour, shape.bitDepth = l.depth;
+                shape.interlaced = interlaced;
                 const int channels = l.colour == 2 ? 3 : l.colour == 4 ? 2 : l.colour == 6 ? 4 : 1;
                 const std::size_t rowBytes = (std::size_t(w) * channels * l.depth + 7) / 8;
                 // Smooth rows with noise, so that every filter has something to do.
-                spec.rows.resize(rowBytes * h);
-                for (std::size_t i = 0; i < spec.rows.size(); ++i)
-                    spec.rows[i] =
+                shape.rows.resize(rowBytes * h);
+                for (std::size_t i = 0; i < shape.rows.size(); ++i)
+                    shape.rows[i] =
                         static_cast<std::uint8_t>((i * 7 / 3) + (random() % 5 == 0 ? random() : 0));
                 if (l.colour == 3) {
                     // Fewer entries than the depth can name: indices past the end occur.
                     const int entries = std::max(1, (1 << l.depth) - 1);
                     for (int i = 0; i < entries * 3; ++i)
-                        spec.palette.push_back(static_cast<std::uint8_t>(random()));
+                        shape.palette.push_back(static_cast<std::uint8_t>(random()));
                     if (keyed)
                         for (int i = 0; i < std::min(entries, 5); ++i)
-                            spec.transparentIndices.push_back(static_cast<std::uint8_t>(i * 60));
+                            shape.transparentIndices.push_back(static_cast<std::uint8_t>(i * 60));
                 }
                 if (keyed && (l.colour == 0 || l.colour == 2)) {
                     // The key is a sample that occurs: the first pixel's.
                     const int mask = l.depth == 16 ? 0xffff : (1 << l.depth) - 1;
                     for (int c = 0; c < channels; ++c) {
-                        int v = l.depth == 16  ? spec.rows[c * 2] << 8 | spec.rows[c * 2 + 1]
-                                : l.depth == 8 ? spec.rows[c]
-                                               : spec.rows[0] >> (8 - l.depth);
-                        spec.transparentColour.push_back(static_cast<std::uint16_t>(v & mask));
+                        int v = l.depth == 16  ? shape.rows[c * 2] << 8 | shape.rows[c * 2 + 1]
+                                : l.depth == 8 ? shape.rows[c]
+                                               : shape.rows[0] >> (8 - l.depth);
+                        shape.transparentColour.push_back(static_cast<std::uint16_t>(v & mask));
                     }
                 }
-                expectSameAsLibpng(fixtures::writePng(spec), "colour " + std::to_string(l.colour) +
-                                                                 " depth " + std::to_string(l.depth) + " " +
-                                                                 std::to_string(w) + "x" + std::to_string(h) +
-                                                                 " variant " + std::to_string(variant));
+                expectSameAsLibpng(fixtures::writePng(shape),
+                                   "colour " + std::to_string(l.colour) + " depth " +
+                                       std::to_string(l.depth) + " " + std::to_string(w) + "x" +
+                                       std::to_string(h) + " variant " + std::to_string(variant));
             }
 }
 
@@ -272,7 +272,7 @@ TEST(PngDecoder, PicturesLargerThanTheGameNeedsAreRefusedByName) {
         EXPECT_NE(why.find("4096 x 4096"), std::string::npos) << why;
     }
     // The largest accepted side, as a row of grey pixels.
-    fixtures::PngSpec widest;
+    fixtures::PngShape widest;
     widest.width = engine::kMaxPictureSide, widest.height = 1, widest.colourType = PNG_COLOR_TYPE_GRAY;
     widest.rows.assign(engine::kMaxPictureSide, 9);
     expectSameAsLibpng(fixtures::writePng(widest), "widest accepted");
