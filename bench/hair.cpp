@@ -4,6 +4,7 @@
 // one idle frame of each scene, on the null renderer; and of the hair
 // styling's costliest move (a colour spray) and its photo, on headless GL.
 #include "app/GameState.h"
+#include "bench/BrushMoves.h"
 #include "hair/HairSelection.h"
 #include "hair/HairSpa.h"
 #include "hair/HairStyle.h"
@@ -85,15 +86,7 @@ void BM_MaskBrushMove300(benchmark::State& state) {
     spa->onTouchesBegan(&touch);
     const Vec2 a = spa->hairLayer()->convertToWorldSpace({160, 700});
     const Vec2 b = spa->hairLayer()->convertToWorldSpace({460, 700});
-    long moves = 0, stamps = 0;
-    for (auto _ : state) {
-        touch.moveTo(moves % 2 ? a : b);
-        spa->onTouchesMoved(&touch);
-        stamps += spa->lastStampCount();
-        ++moves;
-    }
-    state.SetItemsProcessed(moves);
-    state.counters["stamps_per_move"] = moves ? static_cast<double>(stamps) / static_cast<double>(moves) : 0;
+    strokeBackAndForth(state, *spa, touch, a, b);
     engine::Director::reset();
 }
 BENCHMARK(BM_MaskBrushMove300);

@@ -3,6 +3,7 @@
 // frame drawn), bringing in a side-panel list of ten items (the entry and its
 // first frame), and a 300-unit move of the nail brush stamping into its canvas.
 #include "app/GameState.h"
+#include "bench/BrushMoves.h"
 #include "makeover/MakeupView.h"
 #include "makeover/NailView.h"
 
@@ -98,15 +99,7 @@ void BM_NailPaintMove300(benchmark::State& state) {
     const Vec2 b = nails->gameLayer()->convertToWorldSpace({400, 900});
     engine::Touch touch(0, a);
     nails->onTouchesBegan(&touch);
-    long moves = 0, stamps = 0;
-    for (auto _ : state) {
-        touch.moveTo(moves % 2 ? a : b);
-        nails->onTouchesMoved(&touch);
-        stamps += nails->lastStampCount();
-        ++moves;
-    }
-    state.SetItemsProcessed(moves);
-    state.counters["stamps_per_move"] = moves ? static_cast<double>(stamps) / static_cast<double>(moves) : 0;
+    strokeBackAndForth(state, *nails, touch, a, b);
     engine::Director::reset();
 }
 BENCHMARK(BM_NailPaintMove300);
