@@ -3,6 +3,7 @@
 #include "app/GameState.h"
 #include "app/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
+#include "frame/ActivityOpening.h"
 #include "frame/SettingPanel.h"
 #include "hair/HairTools.h"
 #include "screens/ActivityScenes.h"
@@ -48,8 +49,8 @@ bool HairSelection::init() {
     if (!engine::Layer::init()) return false;
     // The choice has no exit or next event of its own in the analytics plan;
     // they are named like the other activities', after its class.
-    panel_ = hair::openActivity(this, {"HairSelection", "HairSelectionScreen", "HairSelectionScreen",
-                                       "HairSelectionExit", "HairSelectionNext"});
+    panel_ = frame::openActivity(this, {"HairSelection", "HairSelectionScreen", "HairSelectionScreen",
+                                        "HairSelectionExit", "HairSelectionNext"});
     if (panel_) panel_->HideSettingPanel();
     const float L = layout::scale();
     bg_ = layout::addSprite(this, "HairSelection_Bg.png", layout::view(320, 568), L);

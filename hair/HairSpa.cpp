@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "bridge/Analytics.h"
 #include "bridge/Pellora.h"
+#include "frame/ActivityOpening.h"
 #include "frame/SettingPanel.h"
 #include "hair/HairTools.h"
 #include "screens/ScreenLayout.h"
@@ -77,7 +78,7 @@ HairSpa::~HairSpa() = default;
 
 bool HairSpa::init() {
     if (!engine::Layer::init()) return false;
-    panel_ = openActivity(this, "HairSpa");
+    panel_ = frame::openActivity(this, "HairSpa");
 
     for (std::size_t i = 0; i < hints_.size(); ++i)
         hints_[i] = {LongdeviceScaleXDiff + kHintPoints[i].x * layout::ratioX(),

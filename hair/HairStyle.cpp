@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "bridge/Analytics.h"
 #include "bridge/Pellora.h"
+#include "frame/ActivityOpening.h"
 #include "frame/FrameLayout.h"
 #include "frame/SettingPanel.h"
 #include "hair/HairTools.h"
@@ -58,15 +59,7 @@ HairStyle::~HairStyle() = default;
 
 bool HairStyle::init() {
     if (!engine::Layer::init()) return false;
-    setName("HairStyle");
-    Analytics::setCurrentScreen("HairStyle");
-    Analytics::logEvent("HairStyleStart");
-    NextName = "HairStyleNext";
-    ExitName = "HairStyleExit";
-    Pellora::showBannerAdsTop();
-    Pellora::hideIconAd();
-    viewScale(this);
-    Pellora::removePelloraRewardListener();
+    panel_ = frame::openActivity(this, "HairStyle");
 
     if (HairStyleSelect >= 1 && HairStyleSelect <= kStyles) {
         style_ = HairStyleSelect;
@@ -76,10 +69,6 @@ bool HairStyle::init() {
         style_ = 1;
     }
 
-    if (auto panel = SettingPanel::create()) {
-        addChild(panel, 20);
-        panel_ = panel.get();
-    }
     const float L = layout::scale();
     bg_ = layout::addSprite(this, "HairTretmentBG.png", layout::view(320, 568), L);
     layout::lockFor(bg_, 1.2f);

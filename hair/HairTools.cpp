@@ -2,9 +2,6 @@
 
 #include "app/GameApp.h"
 #include "app/GameState.h"
-#include "bridge/Analytics.h"
-#include "bridge/Pellora.h"
-#include "frame/SettingPanel.h"
 #include "hair/CellGrid.h"
 #include "hair/ToolPanel.h"
 #include "screens/ScreenLayout.h"
@@ -161,26 +158,6 @@ bool combStroke(const Comb& comb, engine::Node* probe, engine::Node* target, con
             if (finished) finished();
         });
     return true;
-}
-
-SettingPanel* openActivity(engine::Layer* scene, const std::string& name) {
-    return openActivity(scene, {name, name, name + "Start", name + "Exit", name + "Next"});
-}
-
-SettingPanel* openActivity(engine::Layer* scene, const ActivityNames& names) {
-    scene->setName(names.layer);
-    Analytics::setCurrentScreen(names.screen);
-    Analytics::logEvent(names.startEvent);
-    NextName = names.next;
-    ExitName = names.exit;
-    Pellora::showBannerAdsTop();
-    Pellora::hideIconAd();
-    viewScale(scene);
-    Pellora::removePelloraRewardListener();
-    auto panel = SettingPanel::create();
-    if (!panel) return nullptr;
-    scene->addChild(panel, 20);
-    return panel.get();
 }
 
 engine::Node* addHairLayer(engine::Node* scene, engine::Sprite** girl) {

@@ -23,10 +23,6 @@ class ParticleSystem;
 class Sprite;
 } // namespace engine
 
-namespace salon {
-class SettingPanel;
-}
-
 namespace salon::hair {
 
 class CellGrid;
@@ -46,19 +42,6 @@ inline constexpr int kDone = 10;
 engine::ParticleSystem* addParticles(engine::Node* parent, const std::string& file, const engine::Vec2& at,
                                      float scale, int z, bool running);
 
-// --- the scene's frame -----------------------------------------------------
-// Opens a hair activity's layer: its name (also the analytics screen), the
-// "<name>Start" event, ExitName "<name>Exit" and NextName "<name>Next", the
-// top banner with the icon ad hidden, the banner fit, no reward listener
-// left from an earlier scene, and the activity panel added at z-order 20.
-// Returns the panel (null when it could not be made).
-SettingPanel* openActivity(engine::Layer* scene, const std::string& name);
-// The same with names of its own: the layer's, the analytics screen, the
-// event logged at creation, ExitName and NextName.
-struct ActivityNames {
-    std::string layer, screen, startEvent, exit, next;
-};
-SettingPanel* openActivity(engine::Layer* scene, const ActivityNames& names);
 // The hair layer added to `scene`: scale L at (GameLayerPositionX,
 // GameLayerPositionY), holding the girl's back "HairStyleChacrter_%d.png" of
 // `GirlCharcterInt` at (330, 580). Returns the layer; `girl` gets the girl.

@@ -4,6 +4,7 @@
 #include "app/GameState.h"
 #include "bridge/Analytics.h"
 #include "bridge/Pellora.h"
+#include "frame/ActivityOpening.h"
 #include "frame/SettingPanel.h"
 #include "hair/HairTools.h"
 #include "screens/ScreenLayout.h"
@@ -76,7 +77,7 @@ HairTretment::~HairTretment() = default;
 
 bool HairTretment::init() {
     if (!engine::Layer::init()) return false;
-    panel_ = openActivity(this, "HairTretment");
+    panel_ = frame::openActivity(this, "HairTretment");
     bg_ = layout::addSprite(this, "HairTretmentBG.png", layout::view(320, 568), layout::scale());
     layout::lockFor(bg_, 1.2f);
 

@@ -4,6 +4,7 @@
 #include "app/GameState.h"
 #include "bridge/Analytics.h"
 #include "bridge/Pellora.h"
+#include "frame/ActivityOpening.h"
 #include "frame/SettingPanel.h"
 #include "screens/ScreenLayout.h"
 
@@ -44,21 +45,8 @@ ItemScene::~ItemScene() = default;
 
 bool ItemScene::init() {
     if (!engine::Layer::init()) return false;
-    setName(names_.screen);
-    Analytics::setCurrentScreen(names_.screen);
-    Analytics::logEvent(names_.startEvent);
-    NextName = names_.next;
-    ExitName = names_.exit;
-    Pellora::showBannerAdsTop();
-    Pellora::hideIconAd();
-    viewScale(this);
-    Pellora::removePelloraRewardListener();
-
-    if (auto panel = SettingPanel::create()) {
-        addChild(panel, 20);
-        panel_ = panel.get();
-    }
-
+    panel_ = frame::openActivity(this,
+                                 {names_.screen, names_.screen, names_.startEvent, names_.exit, names_.next});
     build();
 
     layout::listenTouches(

@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "bridge/Analytics.h"
 #include "bridge/Pellora.h"
+#include "frame/ActivityOpening.h"
 #include "frame/SettingPanel.h"
 #include "frame/Snapshot.h"
 #include "makeover/DressedGirl.h"
@@ -79,21 +80,8 @@ engine::RefPtr<engine::Scene> PhotoShootView::createScene() {
 
 bool PhotoShootView::init() {
     if (!engine::Layer::init()) return false;
-    setName("PhotoShootView");
     if (PhotoHair == 0) PhotoHair = HairStyleSelect;
-    Analytics::setCurrentScreen("PhotoShootView");
-    Analytics::logEvent("PhotoShootViewStart");
-    NextName = "PhotoShootViewNext";
-    ExitName = "PhotoShootViewExit";
-    Pellora::showBannerAdsTop();
-    Pellora::hideIconAd();
-    viewScale(this);
-    Pellora::removePelloraRewardListener();
-
-    if (auto panel = SettingPanel::create()) {
-        addChild(panel, 20);
-        panel_ = panel.get();
-    }
+    panel_ = frame::openActivity(this, "PhotoShootView");
     buildStudio();
     buildViewfinder();
     layout::lockFor(viewfinderBackdrop_, 1.2f);
