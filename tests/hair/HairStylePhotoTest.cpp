@@ -127,10 +127,7 @@ TEST_P(HairStylePhotoTest, AFailedSaveKeepsTheEarlierPhotoWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, HairStylePhotoTest,
                          ::testing::Values(engine::Size{640, 1136}, engine::Size{1080, 2340}),
-                         [](const auto& info) {
-                             return std::to_string(int(info.param.width)) + "x" +
-                                    std::to_string(int(info.param.height));
-                         });
+                         [](const auto& info) { return engine::test::windowName(info.param); });
 
 } // namespace
 } // namespace salon::test

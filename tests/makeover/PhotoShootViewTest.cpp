@@ -288,10 +288,7 @@ TEST_P(PhotoFileTest, ThePhotoHoldsTheGirlBeforeTheBackdropAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, PhotoFileTest,
                          ::testing::Values(engine::Size{640, 1136}, engine::Size{1080, 2340}),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
-                         });
+                         [](const auto& info) { return engine::test::windowName(info.param); });
 
 } // namespace
 } // namespace salon::test

@@ -197,6 +197,11 @@ struct Failing {
     const char* message; // a part of stderr; "@" stands for the script's path
 };
 
+// Shows a case by its name in test listings.
+void PrintTo(const Failing& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ScriptRunsFailing : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(ScriptRunsFailing, StopWithTheirExitCodeAndMessageAndRunNoFurther) {

@@ -5,6 +5,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 
+#include <ostream>
+
 namespace engine::test {
 
 bool GlDirector::install(int width, int height, std::string* error) {
@@ -30,3 +32,20 @@ GlDirector::~GlDirector() {
 }
 
 } // namespace engine::test
+
+namespace engine::test {
+
+std::string windowName(const Size& window) {
+    return std::to_string(static_cast<int>(window.width)) + "x" +
+           std::to_string(static_cast<int>(window.height));
+}
+
+} // namespace engine::test
+
+namespace engine {
+
+void PrintTo(const Size& size, std::ostream* out) {
+    *out << test::windowName(size);
+}
+
+} // namespace engine

@@ -4,8 +4,10 @@
 // machine has no EGL display.
 #pragma once
 
+#include "engine/base/Geometry.h"
 #include "engine/render/EglContext.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -21,4 +23,12 @@ private:
     std::unique_ptr<EglContext> context_;
 };
 
+// A window size as a test's name ("1080x2340"), for suites run on several.
+[[nodiscard]] std::string windowName(const Size& window);
+
 } // namespace engine::test
+
+namespace engine {
+// Shows a window size parameter as "1080x2340" in test listings.
+void PrintTo(const Size& size, std::ostream* out);
+} // namespace engine
