@@ -5,7 +5,9 @@
 #include "tools/assetgen/MakeoverArt.h"
 #include "tools/assetgen/Ui.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace assetgen {
 namespace {
@@ -261,7 +263,10 @@ void photoShoot(AssetCatalog& cat) {
                 p.fillOutlined(palette::lemon, 4, palette::white);
             },
             kNoLabel);
-        // Beams: a translucent cone from the anchor corner across the picture.
+        // Beams: a translucent cone from the anchor corner across the picture,
+        // short enough that its far corners stay inside it (the picture's
+        // border would cut the cone with a hard edge) and fading out before
+        // its far end.
         static const Point anchors[5] = {{}, {0.85, 0.85}, {0.1, 0.2}, {0.85, 0.2}, {0.5, 0.5}};
         cat.picture(
             fmt("PhotoSootLigth_%d.png", i), 400, 400,
@@ -272,11 +277,23 @@ void photoShoot(AssetCatalog& cat) {
                     p.fillRadial(palette::lemon.withAlpha(0.7), palette::lemon.withAlpha(0), 200, 200, 190);
                     return;
                 }
-                const Point far{400 - a.x, 400 - a.y};
-                const double dx = far.x - a.x, dy = far.y - a.y;
+                double dx = 400 - 2 * a.x, dy = 400 - 2 * a.y;
+                // The largest length along the beam's axis whose two far
+                // corners, spread 0.35 of it to each side, stay 2 pixels in.
+                double fit = 1;
+                for (const double side : {-0.35, 0.35})
+                    for (const auto& [from, along] :
+                         {std::pair{a.x, dx - side * dy}, std::pair{a.y, dy + side * dx}}) {
+                        if (along > 0) fit = std::min(fit, (398 - from) / along);
+                        if (along < 0) fit = std::min(fit, (2 - from) / along);
+                    }
+                dx *= fit;
+                dy *= fit;
+                const Point far{a.x + dx, a.y + dy};
                 p.polygon(
                     {a, {far.x - dy * 0.35, far.y + dx * 0.35}, {far.x + dy * 0.35, far.y - dx * 0.35}});
-                p.fillRadial(palette::lemon.withAlpha(0.75), palette::lemon.withAlpha(0.05), a.x, a.y, 520);
+                p.fillRadial(palette::lemon.withAlpha(0.75), palette::lemon.withAlpha(0), a.x, a.y,
+                             std::hypot(dx, dy) * 1.06);
             },
             kNoLabel);
     }
