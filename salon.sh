@@ -4,9 +4,10 @@
 #   ./salon.sh play [ARGS...]   build the game and open the desktop window
 #                               (with no display: run the headless demo script)
 #   ./salon.sh test             build everything and run every test
-#   ./salon.sh deps [play]      install (as root) or list the Debian packages
-#                               needed for everything, or only for playing
-#   ./salon.sh packages [play]  print those package names, one a line
+#   ./salon.sh deps [play|web]  install (as root) or list the Debian packages
+#                               needed for everything, only for playing, or
+#                               for playing and building the web page
+#   ./salon.sh packages [play|web]  print those package names, one a line
 #   ./salon.sh cross ARCH       build for armhf or arm64 and run the tests under
 #                               qemu-user (installs the cross toolchain, the
 #                               architecture's libraries and the emulator)
@@ -39,7 +40,11 @@ TEST_PACKAGES=(
   clang clang-format libclang-rt-14-dev
   xvfb xauth
 )
-PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+# What the web page's build and its browser test need: Debian's Emscripten,
+# the header-only libraries the web build compiles in, headless Chromium
+# with its WebDriver, and Python for the test's driver.
+WEB_PACKAGES=(emscripten libstb-dev librapidxml-dev chromium chromium-driver python3)
+PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}")
 
 missing_packages() {
   local missing=()
@@ -53,6 +58,7 @@ missing_packages() {
 
 deps() {
   [ "${1:-}" = play ] && PACKAGES=("${PLAY_PACKAGES[@]}")
+  [ "${1:-}" = web ] && PACKAGES=("${PLAY_PACKAGES[@]}" "${WEB_PACKAGES[@]}")
   local missing
   missing="$(missing_packages)"
   [ -z "$missing" ] && return 0
@@ -161,7 +167,11 @@ case "$cmd" in
     deps "${1:-}"
     ;;
   packages)
-    if [ "${1:-}" = play ]; then printf '%s\n' "${PLAY_PACKAGES[@]}"; else printf '%s\n' "${PACKAGES[@]}"; fi
+    case "${1:-}" in
+      play) printf '%s\n' "${PLAY_PACKAGES[@]}" ;;
+      web) printf '%s\n' "${PLAY_PACKAGES[@]}" "${WEB_PACKAGES[@]}" ;;
+      *) printf '%s\n' "${PACKAGES[@]}" ;;
+    esac
     ;;
   cross)
     cross "$@"

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 play="$(./salon.sh packages play)"
 echo "./salon.sh play installs: $(echo $play)"
 for p in libgtest-dev libgmock-dev libbenchmark-dev libspng-dev libstb-dev openjdk-17-jdk-headless \
-    clang clang-format libclang-rt-14-dev xvfb xauth; do
+    clang clang-format libclang-rt-14-dev xvfb xauth emscripten chromium chromium-driver; do
   if grep -qx "$p" <<<"$play"; then
     echo "play-packages: ./salon.sh play would install the test-only package $p" >&2
     exit 1
