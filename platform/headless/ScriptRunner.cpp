@@ -12,7 +12,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -22,6 +21,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -63,26 +63,75 @@ std::ostream& ScriptRunner::fault(int lineNumber) {
 }
 
 int ScriptRunner::run(const Script& script) {
-    const int code = play(script);
+    start(script);
+    while (!advance(LLONG_MAX)) {
+    }
+    return finish();
+}
+
+void ScriptRunner::start(Script script) {
+    script_ = std::move(script);
+    nextLine_ = 0;
+    pending_.clear();
+    over_ = false;
+    code_ = kDone;
+}
+
+bool ScriptRunner::advance(long long frames) {
+    const long long until = frames >= LLONG_MAX - frames_ ? LLONG_MAX : frames_ + frames;
+    while (!over_) {
+        if (!pending_.empty()) {
+            if (!runPending(until)) return false;
+            lineFinished(currentLine_);
+            continue;
+        }
+        if (frames_ >= until) return false;
+        if (stopped_ || nextLine_ >= script_.lines.size()) break;
+        const ScriptLine& line = script_.lines[nextLine_++];
+        currentLine_ = line.number;
+        if (int code = execute(line); code != kDone) {
+            code_ = code;
+            break;
+        }
+        if (pending_.empty()) lineFinished(currentLine_);
+    }
+    over_ = true;
+    return true;
+}
+
+int ScriptRunner::finish() {
     // Every screenshot is on disk before the run reports its end.
     const int shots = checkShots(true);
     engine::FileUtils::instance().finishWrites();
-    return code != kDone ? code : shots;
+    return code_ != kDone ? code_ : shots;
 }
 
-int ScriptRunner::play(const Script& script) {
-    for (const ScriptLine& line : script.lines) {
-        if (stopped_) break;
-        int code = execute(line);
-        if (code != kDone) return code;
-        if (launched_ && !stopped_ && engine::Director::instance().isEnded()) {
-            // Let the director take the running scene down, as its frame loop would.
-            engine::Director::instance().stepFrame(kFrame);
-            stopped_ = true;
-            out_ << options_.scriptName << ":" << line.number << ": the game ended itself\n";
+bool ScriptRunner::runPending(long long until) {
+    while (!pending_.empty()) {
+        if (frames_ >= until) return false;
+        Pending& next = pending_.front();
+        if (next.touchPhase >= 0) {
+            queueTouch(next.touchPhase, next.at);
+            pending_.pop_front();
+            continue;
         }
+        while (next.frames > 0 && !stopped_ && !engine::Director::instance().isEnded()) {
+            if (frames_ >= until) return false;
+            stepFrame();
+            --next.frames;
+        }
+        pending_.pop_front();
     }
-    return kDone;
+    return true;
+}
+
+void ScriptRunner::lineFinished(int lineNumber) {
+    if (launched_ && !stopped_ && engine::Director::instance().isEnded()) {
+        // Let the director take the running scene down, as its frame loop would.
+        engine::Director::instance().stepFrame(kFrame);
+        stopped_ = true;
+        out_ << options_.scriptName << ":" << lineNumber << ": the game ended itself\n";
+    }
 }
 
 int ScriptRunner::execute(const ScriptLine& line) {
@@ -131,7 +180,7 @@ int ScriptRunner::execute(const ScriptLine& line) {
                           },
                           [&](const LaunchCommand&) { return launch(line.number); },
                           [&](const WaitCommand& c) {
-                              stepFrames(std::llround(c.seconds / kFrame));
+                              pending_.push_back({std::llround(c.seconds / kFrame), -1, {}});
                               return kDone;
                           },
                           [&](const PointerCommand& c) {
@@ -152,7 +201,10 @@ int ScriptRunner::execute(const ScriptLine& line) {
                               }
                               return kDone;
                           },
-                          [&](const DragCommand& c) { return drag(c); },
+                          [&](const DragCommand& c) {
+                              drag(c);
+                              return kDone;
+                          },
                           [&](const KeyCommand& c) {
                               director.getEventDispatcher().queue(engine::KeyPressed{c.key});
                               director.getEventDispatcher().queue(engine::KeyReleased{c.key});
@@ -199,7 +251,14 @@ int ScriptRunner::launch(int lineNumber) {
     engine::Director& director = engine::Director::instance();
     director.setFrameSize({static_cast<float>(width_), static_cast<float>(height_)});
     if (options_.gl) {
-        gl_ = engine::EglContext::create(width_, height_, &glError_);
+        GlContextMaker make = options_.glContext;
+#ifndef __EMSCRIPTEN__
+        if (!make) make = surfacelessContext;
+#endif
+        if (make)
+            gl_ = make(width_, height_, &glError_);
+        else
+            glError_ = "no GL context was given to the runner";
         if (gl_) {
             auto renderer = engine::Renderer::createGles2(&glError_);
             if (renderer)
@@ -249,11 +308,6 @@ void ScriptRunner::stepFrame() {
     sdk_->advanceTo(static_cast<double>(frames_) / kFramesPerSecond);
 }
 
-void ScriptRunner::stepFrames(long long count) {
-    for (long long i = 0; i < count && !stopped_ && !engine::Director::instance().isEnded(); ++i)
-        stepFrame();
-}
-
 void ScriptRunner::queueTouch(int phase, const engine::Vec2& at) {
     engine::Director& director = engine::Director::instance();
     engine::Vec2 pixels = director.convertToUI(at);
@@ -267,20 +321,19 @@ void ScriptRunner::queueTouch(int phase, const engine::Vec2& at) {
     stepFrame();
 }
 
-int ScriptRunner::drag(const DragCommand& d) {
+void ScriptRunner::drag(const DragCommand& d) {
     const long long total = std::llround(d.seconds / kFrame);
-    queueTouch(0, d.from);
+    pending_.push_back({0, 0, d.from});
     for (int s = 1; s <= d.steps; ++s) {
         // Each move is delivered one frame after it is queued; the frames in
         // between make up the rest of the drag's time.
         long long before = std::llround(static_cast<double>(total) * (s - 1) / d.steps);
         long long upTo = std::llround(static_cast<double>(total) * s / d.steps);
-        stepFrames(std::max(0LL, upTo - before - 1));
+        pending_.push_back({std::max(0LL, upTo - before - 1), -1, {}});
         float f = static_cast<float>(s) / static_cast<float>(d.steps);
-        queueTouch(1, d.from + (d.to - d.from) * f);
+        pending_.push_back({0, 1, d.from + (d.to - d.from) * f});
     }
-    queueTouch(2, d.to);
-    return kDone;
+    pending_.push_back({0, 2, d.to});
 }
 
 int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
@@ -306,7 +359,9 @@ int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
 }
 
 void ScriptRunner::sampleMemory() {
+    if (noStatm_) return;
     if (statm_ < 0) statm_ = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    noStatm_ = statm_ < 0;
     char text[128];
     const ssize_t n = statm_ < 0 ? -1 : pread(statm_, text, sizeof text - 1, 0);
     if (n <= 0) return;

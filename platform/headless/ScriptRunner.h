@@ -11,6 +11,11 @@
 // 0. `launch` runs the native entry point, then the application's launch.
 // The run stops at the end of the script, at `quit`, when an `expect` fails
 // or when the game ends itself.
+//
+// run() plays the whole script at once. A runner that must hand control
+// back now and then (a browser page between its ticks) plays the same lines
+// in hunks instead: start(), advance() until it returns true, finish(). Both
+// ways step exactly the same frames in the same order.
 #pragma once
 
 #include "platform/headless/GameSdkEvents.h"
@@ -20,13 +25,14 @@
 
 #include "engine/base/BackgroundWriter.h"
 
+#include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
-class EglContext;
 class FixedClock;
 } // namespace engine
 
@@ -41,13 +47,22 @@ public:
     static constexpr double kFramesPerSecond = 60.0;
     static constexpr double kFrame = 1.0 / kFramesPerSecond;
 
+    // Makes an OpenGL ES context current with a framebuffer of width x
+    // height pixels bound, and returns what keeps it alive; null, with the
+    // reason in `error`, when there is none.
+    using GlContextMaker = std::function<std::shared_ptr<void>(int width, int height, std::string* error)>;
+    // The surfaceless EGL context of a machine with no window (Mesa).
+    [[nodiscard]] static std::shared_ptr<void> surfacelessContext(int width, int height, std::string* error);
+
     struct Options {
         std::string scriptName = "script"; // in messages: "<scriptName>:<line>: ..."
         std::string shotsDir = ".";
-        // Draw with OpenGL ES on a surfaceless EGL display, so screenshots
-        // hold real pixels. Without it the null renderer draws nothing and a
-        // `screenshot` line fails.
+        // Draw with OpenGL ES, so screenshots hold real pixels. Without it
+        // the null renderer draws nothing and a `screenshot` line fails.
         bool gl = true;
+        // Where the GL context comes from at `launch` (the script's window
+        // size): a page's canvas, say. Unset: surfacelessContext.
+        GlContextMaker glContext;
     };
 
     explicit ScriptRunner(Options options, std::ostream& out, std::ostream& err);
@@ -58,6 +73,17 @@ public:
     // Plays every line in order, then waits for the screenshots still being
     // written; returns one of the exit codes above.
     [[nodiscard]] int run(const Script& script);
+
+    // Takes the script to play (a copy); nothing runs yet.
+    void start(Script script);
+    // Plays lines until `frames` more frames have been stepped or the run
+    // is over; true once it is. A line that steps a frame or two by itself
+    // (a tap, a key) may take the hunk that far past its end; a wait or a
+    // drag stops at it and goes on in the next hunk.
+    [[nodiscard]] bool advance(long long frames);
+    // Once advance() said the run is over: waits for the screenshots still
+    // being written and returns the exit code, as run() does.
+    [[nodiscard]] int finish();
 
     [[nodiscard]] SimulatedAdSdk& sdk() { return *sdk_; }
     [[nodiscard]] SimulatedHost& host() { return *host_; }
@@ -75,18 +101,29 @@ public:
     [[nodiscard]] const MemoryPeak& memoryPeak() const { return peak_; }
 
 private:
-    int play(const Script& script);
+    // Frames a line still has to step, in order: a run of plain frames, or
+    // one touch delivered with its frame.
+    struct Pending {
+        long long frames = 0;
+        int touchPhase = -1; // 0 began, 1 moved, 2 ended; -1 for plain frames
+        engine::Vec2 at;
+    };
+
+    // Steps what the current line left pending until the frame count
+    // reaches `until`; true when nothing is left.
+    bool runPending(long long until);
+    // After a line and all its frames: a game that ended itself stops the run.
+    void lineFinished(int lineNumber);
     int execute(const ScriptLine& line);
     // Reports the screenshots whose writing failed: those finished so far,
     // or (all) every one, waiting for them.
     int checkShots(bool all);
     int launch(int lineNumber);
     void stepFrame();
-    void stepFrames(long long count);
     void updateClock();
     void sampleMemory();
     void queueTouch(int phase, const engine::Vec2& at);
-    int drag(const DragCommand& d);
+    void drag(const DragCommand& d);
     int screenshot(const ScreenshotCommand& s, int lineNumber);
     int expectScene(const ExpectSceneCommand& e, int lineNumber);
     std::ostream& fault(int lineNumber);
@@ -103,20 +140,28 @@ private:
     engine::LocalDate start_{2026, 12, 22, 12, 0, 0};
     std::uint64_t seed_ = 1;
 
+    Script script_;
+    std::size_t nextLine_ = 0;
+    int currentLine_ = 0;
+    std::deque<Pending> pending_;
+    bool over_ = false;
+    int code_ = kDone;
+
     bool launched_ = false;
     bool stopped_ = false; // quit, or the game ended itself
     long long frames_ = 0;
     std::int64_t launchMs_ = 0;
     std::int64_t extraMs_ = 0; // wall-clock moves of `clock +S`
     engine::FixedClock* clock_ = nullptr;
-    std::unique_ptr<engine::EglContext> gl_;
+    std::shared_ptr<void> gl_;
     struct Shot {
         int line;
         std::shared_ptr<engine::BackgroundWriter::Ticket> ticket;
     };
     std::vector<Shot> shots_; // being written
     MemoryPeak peak_;
-    int statm_ = -1; // /proc/self/statm, read after every frame
+    int statm_ = -1;       // /proc/self/statm, read after every frame
+    bool noStatm_ = false; // the system has none
     std::string glError_;
 };
 

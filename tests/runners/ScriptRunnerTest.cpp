@@ -2,12 +2,17 @@
 // move game time and the wall clock, where input lands, when the simulated
 // SDK reports, and when a run stops.
 #include "platform/headless/ScriptRunner.h"
+#include "app/GameState.h"
+#include "bridge/AdNetwork.h"
+#include "bridge/NativeBridge.h"
 #include "bridge/NativeCallbacks.h"
+#include "bridge/Pellora.h"
 #include "platform/headless/RunnerFolders.h"
 #include "platform/headless/ScriptParser.h"
 #include "tests/runners/TraceFile.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Trace.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerKeyboard.h"
@@ -17,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 namespace salon::headless {
@@ -24,14 +30,21 @@ namespace {
 
 class ScriptRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { restart(folder_, ""); }
+    // A fresh runner, trace and game, with `data` as the writable folder.
+    void restart(const test::TempFolder& data, const std::string& assets) {
+        runner_.reset();
+        sink_.records.clear();
+        out_.str("");
+        err_.str("");
         engine::Trace::detachAll();
         engine::Trace::setTime(0);
         engine::Trace::attach(&sink_);
         engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
         engine::Director::reset();
         std::string why;
-        ASSERT_TRUE(RunnerFolders::install(folder_.path(), "", &why)) << why;
+        ASSERT_TRUE(RunnerFolders::install(data.path(), assets, &why)) << why;
         ScriptRunner::Options options;
         options.gl = false;
         options.scriptName = "test.salon";
@@ -200,6 +213,83 @@ TEST_F(ScriptRunnerTest, NativeMethodsThatReturnTextShowIt) {
         << out_.str();
     EXPECT_NE(out_.str().find("test.salon:3: firebaseid returned \"\""), std::string::npos);
     EXPECT_EQ(out_.str().find("soundOn"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, PlayedInSmallHunksTheScriptGivesTheSameTraceAsOneRun) {
+    // The hair spa script without its screenshots: waits, taps, drags, SDK
+    // reports and expectations, and the settings written along the way.
+    std::ifstream in(std::string(SALON_SOURCE_DIR) + "/tests/scripts/hair_spa.salon");
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind("screenshot", 0) != 0) text += line + "\n";
+    ParsedScript parsed = ScriptParser::parse(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error->message;
+
+    struct Outcome {
+        int code;
+        long long frames;
+        std::vector<std::string> trace;
+        std::string out;
+    };
+    // Each play is a first launch in a folder of its own.
+    std::vector<std::unique_ptr<test::TempFolder>> folders;
+    auto playIn = [&](long long hunk) {
+        folders.push_back(std::make_unique<test::TempFolder>());
+        runner_.reset();
+        // The game's process-wide state as a new process has it.
+        Pellora::removePelloraRewardListener();
+        AdNetwork::destroyInstance();
+        NativeBridge::destroyInstance();
+        resetGameState();
+        restart(*folders.back(), SALON_ASSET_DIR);
+        int hunks = 0;
+        if (hunk == 0) {
+            EXPECT_EQ(runner_->run(parsed.script), ScriptRunner::kDone) << err_.str();
+        } else {
+            runner_->start(parsed.script);
+            for (long long before = runner_->frames(); !runner_->advance(hunk); before = runner_->frames()) {
+                // A hunk goes past its end only by the frames of one short line.
+                EXPECT_LE(runner_->frames() - before, hunk + 2);
+                ++hunks;
+            }
+            EXPECT_EQ(runner_->finish(), ScriptRunner::kDone) << err_.str();
+            EXPECT_GT(hunks, 100);
+        }
+        Outcome o{0, runner_->frames(), {}, out_.str()};
+        for (const auto& r : sink_.records)
+            o.trace.push_back(r.toJson());
+        return o;
+    };
+    const Outcome whole = playIn(0);
+    ASSERT_GT(whole.frames, 1000);
+    for (long long hunk : {1LL, 7LL, 300LL}) {
+        const Outcome hunks = playIn(hunk);
+        EXPECT_EQ(hunks.frames, whole.frames) << hunk;
+        EXPECT_EQ(hunks.out, whole.out) << hunk;
+        for (std::size_t i = 0; i < std::min(whole.trace.size(), hunks.trace.size()); ++i)
+            ASSERT_EQ(hunks.trace[i], whole.trace[i]) << "hunk " << hunk << ", line " << i;
+        EXPECT_EQ(hunks.trace.size(), whole.trace.size()) << hunk;
+    }
+}
+
+TEST_F(ScriptRunnerTest, InHunksAGameThatEndsItselfStopsTheScriptAtTheSameFrame) {
+    ASSERT_EQ(play("launch\n"), ScriptRunner::kDone);
+    auto keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [](engine::KeyCode, engine::Event*) { engine::Director::instance().end(); };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(keys, -1);
+    Script script;
+    script.lines.push_back({7, WaitCommand{1}});
+    script.lines.push_back({8, KeyCommand{engine::KeyCode::BACK}});
+    script.lines.push_back({9, WaitCommand{5}});
+    script.lines.push_back({10, ExpectSceneCommand{"NoSuchScene"}});
+    runner_->start(script);
+    int hunks = 1;
+    while (!runner_->advance(25))
+        ++hunks;
+    EXPECT_EQ(runner_->finish(), ScriptRunner::kDone);
+    EXPECT_EQ(hunks, 3); // 25 + 25 frames of the wait, then its last 10 and the key
+    EXPECT_EQ(runner_->frames(), 61);
+    EXPECT_NE(out_.str().find("test.salon:8: the game ended itself"), std::string::npos) << out_.str();
 }
 
 } // namespace
