@@ -1,5 +1,7 @@
 #include "bridge/HostNumbers.h"
 
+#include "engine/base/Chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,7 +13,7 @@ namespace {
 template <class T> std::optional<T> parseWhole(std::string_view text) {
     T value{};
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    auto [ptr, ec] = engine::fromChars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
@@ -56,7 +58,7 @@ int storedSeconds(std::int64_t seconds) {
 
 std::string floatText(float value) {
     char buffer[32];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [ptr, ec] = engine::toChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, ptr);
 }
 

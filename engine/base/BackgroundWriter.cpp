@@ -53,8 +53,14 @@ BackgroundWriter::write(std::string path, std::shared_ptr<FileSystem> fs, Produc
     ticket->path_ = std::move(path);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return unfinished_ < kMaxUnfinished; });
-    queue_.push_back({ticket, std::move(fs), std::move(produce)});
     ++unfinished_;
+    if (threading_ == Threading::Inline) {
+        running_.push_back(ticket->path());
+        lock.unlock();
+        perform({ticket, std::move(fs), std::move(produce)});
+        return ticket;
+    }
+    queue_.push_back({ticket, std::move(fs), std::move(produce)});
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     lock.unlock();
     changed_.notify_all();
@@ -100,26 +106,29 @@ void BackgroundWriter::run() {
             running_.push_back(job.ticket->path());
         }
         changed_.notify_all(); // room in the queue
-
-        std::string error;
-        bool ok = false;
-        if (auto bytes = job.produce(&error)) {
-            const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-            ok = job.fs->replaceFileAtomically(job.ticket->path(), data);
-            if (!ok) error = "the file could not be written";
-        } else if (error.empty()) {
-            error = "the picture could not be encoded";
-        }
-        // The bytes and the picture they came from go before anyone is told.
-        job.produce = nullptr;
-        finish(*job.ticket, ok, std::move(error));
-        {
-            std::lock_guard lock(mutex_);
-            running_.clear();
-            --unfinished_;
-        }
-        changed_.notify_all();
+        perform(std::move(job));
     }
+}
+
+void BackgroundWriter::perform(Job job) {
+    std::string error;
+    bool ok = false;
+    if (auto bytes = job.produce(&error)) {
+        const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        ok = job.fs->replaceFileAtomically(job.ticket->path(), data);
+        if (!ok) error = "the file could not be written";
+    } else if (error.empty()) {
+        error = "the picture could not be encoded";
+    }
+    // The bytes and the picture they came from go before anyone is told.
+    job.produce = nullptr;
+    finish(*job.ticket, ok, std::move(error));
+    {
+        std::lock_guard lock(mutex_);
+        running_.clear();
+        --unfinished_;
+    }
+    changed_.notify_all();
 }
 
 } // namespace engine

@@ -7,7 +7,12 @@
 // One write is under way at a time: a caller that takes pictures faster than
 // they are written waits for room (before reading its pixels, with
 // waitForRoom()), so one picture is held in memory however many are taken.
+//
+// Inline (the build's choice without threads, or asked for) runs each write
+// on the caller's thread inside write(), with the same outcome and tickets.
 #pragma once
+
+#include "engine/base/Threading.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -55,7 +60,7 @@ public:
         std::string error_;
     };
 
-    BackgroundWriter() = default;
+    explicit BackgroundWriter(Threading threading = kBuildThreading) : threading_(threading) {}
     // Finishes every queued write first.
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
@@ -80,8 +85,11 @@ private:
         Produce produce;
     };
     void run();
+    // Makes and writes one job's file, then tells its ticket and the waiters.
+    void perform(Job job);
     static void finish(Ticket& ticket, bool ok, std::string error);
 
+    const Threading threading_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> queue_;

@@ -4,8 +4,7 @@
 // and 8-bit stencil, no multisampling, standing in for the screen.
 #pragma once
 
-#include "engine/base/Geometry.h"
-#include "engine/resources/Image.h"
+#include "engine/render/GlContext.h"
 
 #include <memory>
 #include <optional>
@@ -13,30 +12,24 @@
 
 namespace engine {
 
-class EglContext {
+class EglContext final : public GlContext {
 public:
     // A current context with a framebuffer of width x height pixels bound;
     // null, with a reason in `error`, when no EGL display can be had.
     [[nodiscard]] static std::unique_ptr<EglContext> create(int width, int height,
                                                             std::string* error = nullptr);
-    ~EglContext();
+    ~EglContext() override;
     EglContext(const EglContext&) = delete;
     EglContext& operator=(const EglContext&) = delete;
 
-    bool makeCurrent();
+    bool makeCurrent() override;
     // Reallocates the framebuffer (same framebuffer object, new storage).
-    bool resize(int width, int height);
+    bool resize(int width, int height) override;
 
-    [[nodiscard]] int width() const { return width_; }
-    [[nodiscard]] int height() const { return height_; }
-    [[nodiscard]] Size framebufferSize() const {
-        return {static_cast<float>(width_), static_cast<float>(height_)};
-    }
-    // The framebuffer object that stands for the screen.
-    [[nodiscard]] unsigned framebuffer() const { return framebuffer_; }
-
-    // The framebuffer's pixels, top row first (as drawn: premultiplied).
-    [[nodiscard]] std::optional<Image> readPixels() const;
+    [[nodiscard]] int width() const override { return width_; }
+    [[nodiscard]] int height() const override { return height_; }
+    [[nodiscard]] unsigned framebuffer() const override { return framebuffer_; }
+    [[nodiscard]] std::optional<Image> readPixels() const override;
 
 private:
     EglContext() = default;

@@ -1,5 +1,7 @@
 #include "engine/resources/PlistValue.h"
 
+#include "engine/base/Chars.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -31,7 +33,7 @@ std::optional<double> parseNumber(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = fromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }

@@ -1,5 +1,7 @@
 #include "engine/resources/PropertyList.h"
 
+#include "engine/base/Chars.h"
+
 #include "engine/resources/Base64.h"
 
 #include <algorithm>
@@ -241,7 +243,7 @@ private:
         double v = 0;
         std::string_view whole = trimmed(text);
         if (!whole.empty() && whole.front() == '+') whole.remove_prefix(1);
-        auto [q, ec2] = std::from_chars(whole.data(), whole.data() + whole.size(), v);
+        auto [q, ec2] = fromChars(whole.data(), whole.data() + whole.size(), v);
         if (ec2 == std::errc() && q == whole.data() + whole.size() && !whole.empty())
             return PlistValue::real(v);
         fail("malformed <integer> '" + std::string(trimmed(text)) + "'", at);
@@ -252,7 +254,7 @@ private:
         if (s.empty()) return PlistValue::real(0);
         if (s.front() == '+') s.remove_prefix(1);
         double v = 0;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        auto [p, ec] = fromChars(s.data(), s.data() + s.size(), v);
         // A well-formed value beyond double range reads as 0 rather than failing
         // the whole file; lenient readers treat non-finite numbers as absent.
         if (ec == std::errc::result_out_of_range && p == s.data() + s.size()) return PlistValue::real(0);

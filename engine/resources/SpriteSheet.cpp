@@ -1,5 +1,7 @@
 #include "engine/resources/SpriteSheet.h"
 
+#include "engine/base/Chars.h"
+
 #include "engine/resources/PropertyList.h"
 
 #include <cctype>
@@ -26,7 +28,7 @@ std::optional<std::vector<float>> parseNumbers(std::string_view text) {
             part.remove_suffix(1);
         if (!part.empty() && part.front() == '+') part.remove_prefix(1);
         float v = 0;
-        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+        auto [end, ec] = fromChars(part.data(), part.data() + part.size(), v);
         if (part.empty() || ec != std::errc() || end != part.data() + part.size() || !std::isfinite(v))
             return std::nullopt;
         out.push_back(v);
@@ -58,7 +60,7 @@ std::optional<std::vector<float>> numberListOf(const PlistValue& dict, std::stri
         if (rest.empty()) break;
         if (rest.front() == '+') rest.remove_prefix(1);
         float v = 0;
-        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+        auto [end, ec] = fromChars(rest.data(), rest.data() + rest.size(), v);
         if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
         out.push_back(v);
         rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));

@@ -1,5 +1,7 @@
 #include "engine/store/SettingsCodec.h"
 
+#include "engine/base/Chars.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -94,13 +96,13 @@ bool unescape(std::string_view text, std::string& out) {
 
 template <typename T> std::string toText(T value) {
     char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    const auto [end, ec] = toChars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 // Reads a number written by toText; refuses any other spelling of it.
 template <typename T> bool parseCanonical(std::string_view text, T& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = fromChars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && toText(value) == text;
 }
 

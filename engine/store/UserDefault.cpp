@@ -1,5 +1,7 @@
 #include "engine/store/UserDefault.h"
 
+#include "engine/base/Chars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -24,7 +26,7 @@ std::unique_ptr<UserDefault>& slot() {
 }
 
 template <typename T> bool parseWhole(std::string_view text, T& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto [end, ec] = fromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
@@ -115,7 +117,8 @@ std::string joined(const std::vector<std::string>& notes) {
 // a fresh backup, fsyncs it, renames it over the old backup and fsyncs the
 // folder: the backup is always a complete synced version, whatever the main
 // file holds after a power cut. The main thread never touches the backup and
-// the worker never touches the main file.
+// the worker never touches the main file. Inline, each round runs at once
+// inside start(), on the main thread.
 class UserDefault::Syncer {
 public:
     struct Job {
@@ -130,7 +133,7 @@ public:
         std::string reason;
     };
 
-    explicit Syncer(std::shared_ptr<FileSystem> fs) : fs_(std::move(fs)) {}
+    Syncer(std::shared_ptr<FileSystem> fs, Threading threading) : fs_(std::move(fs)), threading_(threading) {}
     Syncer(const Syncer&) = delete;
     Syncer& operator=(const Syncer&) = delete;
     // Finishes the round in flight.
@@ -159,6 +162,12 @@ public:
         return job_.has_value();
     }
     void start(Job job) {
+        if (threading_ == Threading::Inline) {
+            Outcome outcome = run(*fs_, job);
+            std::lock_guard lock(mutex_);
+            done_ = std::move(outcome);
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             job_ = std::move(job);
@@ -194,6 +203,7 @@ private:
     }
 
     std::shared_ptr<FileSystem> fs_;
+    const Threading threading_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<Job> job_; // set from start() until the round is done
@@ -521,7 +531,7 @@ void UserDefault::endFrame() {
     if (durability_ != Durability::batched || !latest_) return;
     collect(false);
     if (synced_ >= flushed_) return;
-    if (!syncer_) syncer_ = std::make_unique<Syncer>(fs_);
+    if (!syncer_) syncer_ = std::make_unique<Syncer>(fs_, syncThreading_);
     if (syncer_->busy()) return;
     syncer_->start({latest_, flushed_, backupPath(), FileSystem::folderOf(path_)});
 }
@@ -534,7 +544,7 @@ bool UserDefault::syncNow() {
     if (durability_ != Durability::batched || !latest_) return synced_ >= flushed_;
     waitForSync();
     if (synced_ < flushed_) {
-        if (!syncer_) syncer_ = std::make_unique<Syncer>(fs_);
+        if (!syncer_) syncer_ = std::make_unique<Syncer>(fs_, syncThreading_);
         syncer_->start({latest_, flushed_, backupPath(), FileSystem::folderOf(path_)});
         waitForSync();
     }

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Threading.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsCodec.h"
 
@@ -108,6 +109,9 @@ public:
     bool syncNow();
     // Waits for the round in flight, if any, and collects its outcome.
     void waitForSync();
+    // Sync rounds on a thread of their own (Worker) or inside endFrame() and
+    // syncNow() (Inline); the build's choice unless set before the first round.
+    void setSyncThreading(Threading threading) { syncThreading_ = threading; }
     // The number of good flushes so far and, of those, the newest made durable.
     [[nodiscard]] std::uint64_t flushCount() const { return flushed_; }
     [[nodiscard]] std::uint64_t syncedFlushCount() const { return synced_; }
@@ -178,6 +182,7 @@ private:
     std::uint64_t flushed_ = 0;
     std::uint64_t synced_ = 0;
     std::unique_ptr<Syncer> syncer_;
+    Threading syncThreading_ = kBuildThreading;
 };
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/headless/CommandLine.h"
 
+#include "engine/base/Chars.h"
+
 #include <charconv>
 
 namespace salon::headless {
@@ -61,7 +63,7 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& args) {
             std::string v;
             double z = 0;
             if (value(v)) {
-                auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), z);
+                auto [end, ec] = engine::fromChars(v.data(), v.data() + v.size(), z);
                 if (ec != std::errc{} || end != v.data() + v.size()) z = 0;
             }
             if (!(z >= 0.1 && z <= 4)) return fail("--zoom needs a factor from 0.1 to 4, e.g. 0.5");

@@ -1,5 +1,7 @@
 #include "platform/headless/ScriptParser.h"
 
+#include "engine/base/Chars.h"
+
 #include "platform/headless/NativeMethodTable.h"
 
 #include <charconv>
@@ -39,7 +41,7 @@ std::vector<std::string_view> tokenize(std::string_view line) {
 std::optional<double> toNumber(std::string_view s) {
     if (s.empty() || s.front() == '+') return std::nullopt;
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = engine::fromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }

@@ -1,5 +1,6 @@
 // The writer thread: order, the bound on what waits in memory, and failures
-// that leave the earlier file whole.
+// that leave the earlier file whole; the same with the writes run inline, as
+// a build without threads runs them.
 #include "engine/base/BackgroundWriter.h"
 #include "engine/store/FaultyFileSystem.h"
 #include "engine/store/FileSystem.h"
@@ -15,7 +16,7 @@
 namespace engine {
 namespace {
 
-class BackgroundWriterTest : public ::testing::Test {
+class BackgroundWriterTest : public ::testing::TestWithParam<Threading> {
 protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "salon-writer-XXXXXX").string();
@@ -47,11 +48,11 @@ struct Held {
     }
 };
 
-TEST_F(BackgroundWriterTest, WritesInOrderAndHoldsOnlyAFewPicturesHoweverManyAreQueued) {
+TEST_P(BackgroundWriterTest, WritesInOrderAndHoldsOnlyAFewPicturesHoweverManyAreQueued) {
     const std::string path = dir_ + "/shot.png";
     Held::most = 0;
     {
-        BackgroundWriter writer;
+        BackgroundWriter writer(GetParam());
         std::vector<std::shared_ptr<BackgroundWriter::Ticket>> tickets;
         for (int i = 0; i < 40; ++i) {
             auto held = std::make_shared<Held>();
@@ -59,6 +60,10 @@ TEST_F(BackgroundWriterTest, WritesInOrderAndHoldsOnlyAFewPicturesHoweverManyAre
                 const std::string text = "picture " + std::to_string(i);
                 return std::optional(std::vector<std::uint8_t>(text.begin(), text.end()));
             }));
+            // Inline, the file is there when write() returns.
+            if (GetParam() == Threading::Inline) {
+                EXPECT_TRUE(tickets.back()->done());
+            }
         }
         writer.waitFor(path);
         EXPECT_FALSE(writer.pending(path));
@@ -71,10 +76,10 @@ TEST_F(BackgroundWriterTest, WritesInOrderAndHoldsOnlyAFewPicturesHoweverManyAre
     EXPECT_EQ(Held::alive.load(), 0);
 }
 
-TEST_F(BackgroundWriterTest, FailuresKeepTheEarlierFileAndSayWhy) {
+TEST_P(BackgroundWriterTest, FailuresKeepTheEarlierFileAndSayWhy) {
     const std::string path = dir_ + "/photo.png";
     auto faulty = std::make_shared<FaultyFileSystem>();
-    BackgroundWriter writer;
+    BackgroundWriter writer(GetParam());
     ASSERT_TRUE(writer.write(path, faulty, bytes("old"))->wait());
 
     struct Case {
@@ -102,6 +107,11 @@ TEST_F(BackgroundWriterTest, FailuresKeepTheEarlierFileAndSayWhy) {
         EXPECT_EQ(contents(path), "old");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threading, BackgroundWriterTest,
+                         ::testing::Values(Threading::Worker, Threading::Inline), [](const auto& info) {
+                             return info.param == Threading::Worker ? "Worker" : "Inline";
+                         });
 
 } // namespace
 } // namespace engine

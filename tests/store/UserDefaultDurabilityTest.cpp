@@ -96,56 +96,62 @@ TEST_F(UserDefaultDurabilityTest, AFileFoundUnsyncedIsKeptBeforeItIsReplaced) {
 // is the old or the new version, whole; the values stay in memory; a failing
 // round is said once and tried again; once the disk heals all is written.
 TEST_F(UserDefaultDurabilityTest, AFailureAtEveryStepOfAFlushOrARoundLosesNothing) {
-    UserDefault::Map next = kSaved;
-    next["PrvDate"] = 5;
-    next["SFXSound"] = 0.7f;
-    std::size_t steps = 0;
-    {
-        lay(kSaved, kSaved);
-        auto counting = std::make_shared<FaultyFileSystem>();
-        UserDefault s(store(), counting, Durability::batched);
-        counting->resetCount();
-        s.setIntegerForKey("PrvDate", 5);
-        s.setFloatForKey("SFXSound", 0.7f);
-        ASSERT_TRUE(s.flush());
-        s.endFrame();
-        s.waitForSync();
-        steps = counting->calls();
-        ASSERT_EQ(steps, 10u); // open write close rename | open write sync close rename syncFolder
-    }
-    for (std::size_t n = 0; n < steps; ++n) {
-        lay(kSaved, kSaved);
-        trace_.records.clear();
-        auto disk = std::make_shared<FaultyFileSystem>();
-        UserDefault s(store(), disk, Durability::batched);
-        disk->failCall(n);
-        s.setIntegerForKey("PrvDate", 5);
-        s.setFloatForKey("SFXSound", 0.7f);
-        const bool flushed = s.flush();
-        s.endFrame();
-        s.waitForSync();
-        SCOPED_TRACE("failing " + disk->log().at(n) + " (step " + std::to_string(n) + ")");
-        EXPECT_EQ(flushed, n >= 4);
-        EXPECT_EQ(s.memoryOnly(),
-                  flushed ? UserDefault::MemoryOnly::no : UserDefault::MemoryOnly::flushFailing);
-        EXPECT_EQ(s.syncedFlushCount(), 0u);
-        EXPECT_EQ(traced("store.error").size(), 1u);
-        const UserDefault::Map onDisk = UserDefault(store()).values();
-        EXPECT_TRUE(onDisk == kSaved || onDisk == next);
-        // Only a failing folder sync leaves the new backup in place.
-        const UserDefault::Map backup = UserDefault(store() + ".bak").values();
-        EXPECT_TRUE(backup == kSaved || (backup == next && disk->log().at(n) == "syncFolder"));
-        EXPECT_FALSE(fs::exists(s.corruptPath()));
-        EXPECT_EQ(s.values(), next);
+    // On the sync thread, and inline as a build without threads runs the rounds.
+    for (const engine::Threading threading : {engine::Threading::Worker, engine::Threading::Inline}) {
+        SCOPED_TRACE(threading == engine::Threading::Worker ? "worker" : "inline");
+        UserDefault::Map next = kSaved;
+        next["PrvDate"] = 5;
+        next["SFXSound"] = 0.7f;
+        std::size_t steps = 0;
+        {
+            lay(kSaved, kSaved);
+            auto counting = std::make_shared<FaultyFileSystem>();
+            UserDefault s(store(), counting, Durability::batched);
+            s.setSyncThreading(threading);
+            counting->resetCount();
+            s.setIntegerForKey("PrvDate", 5);
+            s.setFloatForKey("SFXSound", 0.7f);
+            ASSERT_TRUE(s.flush());
+            s.endFrame();
+            s.waitForSync();
+            steps = counting->calls();
+            ASSERT_EQ(steps, 10u); // open write close rename | open write sync close rename syncFolder
+        }
+        for (std::size_t n = 0; n < steps; ++n) {
+            lay(kSaved, kSaved);
+            trace_.records.clear();
+            auto disk = std::make_shared<FaultyFileSystem>();
+            UserDefault s(store(), disk, Durability::batched);
+            s.setSyncThreading(threading);
+            disk->failCall(n);
+            s.setIntegerForKey("PrvDate", 5);
+            s.setFloatForKey("SFXSound", 0.7f);
+            const bool flushed = s.flush();
+            s.endFrame();
+            s.waitForSync();
+            SCOPED_TRACE("failing " + disk->log().at(n) + " (step " + std::to_string(n) + ")");
+            EXPECT_EQ(flushed, n >= 4);
+            EXPECT_EQ(s.memoryOnly(),
+                      flushed ? UserDefault::MemoryOnly::no : UserDefault::MemoryOnly::flushFailing);
+            EXPECT_EQ(s.syncedFlushCount(), 0u);
+            EXPECT_EQ(traced("store.error").size(), 1u);
+            const UserDefault::Map onDisk = UserDefault(store()).values();
+            EXPECT_TRUE(onDisk == kSaved || onDisk == next);
+            // Only a failing folder sync leaves the new backup in place.
+            const UserDefault::Map backup = UserDefault(store() + ".bak").values();
+            EXPECT_TRUE(backup == kSaved || (backup == next && disk->log().at(n) == "syncFolder"));
+            EXPECT_FALSE(fs::exists(s.corruptPath()));
+            EXPECT_EQ(s.values(), next);
 
-        disk->heal();
-        ASSERT_TRUE(s.flush());
-        s.endFrame();
-        s.waitForSync();
-        EXPECT_EQ(s.syncedFlushCount(), s.flushCount());
-        EXPECT_EQ(UserDefault(store()).values(), next);
-        EXPECT_EQ(UserDefault(store() + ".bak").values(), next);
-        EXPECT_EQ(traced("store.error").size(), 1u);
+            disk->heal();
+            ASSERT_TRUE(s.flush());
+            s.endFrame();
+            s.waitForSync();
+            EXPECT_EQ(s.syncedFlushCount(), s.flushCount());
+            EXPECT_EQ(UserDefault(store()).values(), next);
+            EXPECT_EQ(UserDefault(store() + ".bak").values(), next);
+            EXPECT_EQ(traced("store.error").size(), 1u);
+        }
     }
 }
 
