@@ -1,6 +1,5 @@
 #include "platform/desktop/DesktopInput.h"
 
-#include "engine/app/Application.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
 
@@ -9,7 +8,7 @@
 namespace salon::desktop {
 
 DesktopInput::DesktopInput(DesktopSimulation& simulation, std::ostream* messages)
-    : sim_(simulation), messages_(messages) {}
+    : sim_(simulation), player_(simulation), messages_(messages) {}
 
 engine::Vec2 DesktopInput::toPixels(int x, int y, const WindowSizes& sizes) {
     // A window that reports no size yet is taken as one drawable pixel per
@@ -32,13 +31,19 @@ void DesktopInput::handle(const SDL_Event& e, const WindowSizes& sizes) {
         windowEvent(e.window, sizes);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        mouseDown(e.button, sizes);
+        if (e.button.button == SDL_BUTTON_LEFT) player_.press(toPixels(e.button.x, e.button.y, sizes));
         break;
     case SDL_MOUSEMOTION:
-        mouseMoved(e.motion, sizes);
+        if (!player_.fingerDown()) break;
+        // Without the button held, it came up where the window did not see
+        // it (another window took the mouse): the finger is gone without a lift.
+        if (e.motion.state & SDL_BUTTON_LMASK)
+            player_.drag(toPixels(e.motion.x, e.motion.y, sizes));
+        else
+            player_.cancel();
         break;
     case SDL_MOUSEBUTTONUP:
-        mouseUp(e.button, sizes);
+        if (e.button.button == SDL_BUTTON_LEFT) player_.release(toPixels(e.button.x, e.button.y, sizes));
         break;
     case SDL_KEYUP:
         // Acting on the release keeps a held key from repeating the action.
@@ -47,39 +52,6 @@ void DesktopInput::handle(const SDL_Event& e, const WindowSizes& sizes) {
     default:
         break;
     }
-}
-
-void DesktopInput::mouseDown(const SDL_MouseButtonEvent& e, const WindowSizes& sizes) {
-    if (e.button != SDL_BUTTON_LEFT || background_ || fingerInGame_) return;
-    engine::Vec2 p = toPixels(e.x, e.y, sizes);
-    if (sim_.click(p)) return;
-    fingerInGame_ = true;
-    lastFinger_ = p;
-    engine::Director::instance().getEventDispatcher().queue(engine::TouchBegan{0, p});
-}
-
-void DesktopInput::mouseMoved(const SDL_MouseMotionEvent& e, const WindowSizes& sizes) {
-    if (!fingerInGame_) return;
-    if (!(e.state & SDL_BUTTON_LMASK)) {
-        // The button came up where the window did not see it (another
-        // window took the mouse): the finger is gone without a lift.
-        cancelFinger();
-        return;
-    }
-    lastFinger_ = toPixels(e.x, e.y, sizes);
-    engine::Director::instance().getEventDispatcher().queue(engine::TouchMoved{0, lastFinger_});
-}
-
-void DesktopInput::mouseUp(const SDL_MouseButtonEvent& e, const WindowSizes& sizes) {
-    if (e.button != SDL_BUTTON_LEFT || !fingerInGame_) return;
-    fingerInGame_ = false;
-    engine::Director::instance().getEventDispatcher().queue(engine::TouchEnded{0, toPixels(e.x, e.y, sizes)});
-}
-
-void DesktopInput::cancelFinger() {
-    if (!fingerInGame_) return;
-    fingerInGame_ = false;
-    engine::Director::instance().getEventDispatcher().queue(engine::TouchCancelled{0, lastFinger_});
 }
 
 void DesktopInput::windowEvent(const SDL_WindowEvent& e, const WindowSizes& sizes) {
@@ -98,55 +70,27 @@ void DesktopInput::windowEvent(const SDL_WindowEvent& e, const WindowSizes& size
     }
 }
 
-void DesktopInput::queueBack() {
-    auto& events = engine::Director::instance().getEventDispatcher();
-    events.queue(engine::KeyPressed{engine::KeyCode::BACK});
-    events.queue(engine::KeyReleased{engine::KeyCode::BACK});
-}
-
-void DesktopInput::toggleBackground() {
-    engine::Director& director = engine::Director::instance();
-    engine::Application* app = engine::Application::instance();
-    background_ = !background_;
-    if (background_) {
-        cancelFinger();
-        if (app) app->applicationDidEnterBackground();
-        director.pause();
-        say("in the background (B to come back)");
-    } else {
-        director.resume();
-        if (app) app->applicationWillEnterForeground();
-        sim_.cameToForeground();
-        say("back in the foreground");
-    }
-}
-
 void DesktopInput::key(SDL_Keycode key) {
+    std::string said;
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
-        if (!background_ && !sim_.back()) queueBack();
+        said = player_.key(PlayerInput::Key::BACK);
         break;
     case SDLK_b:
-        toggleBackground();
+        said = player_.key(PlayerInput::Key::BACKGROUND);
         break;
     case SDLK_n:
-        if (!sim_.answerQuitDialog(false)) {
-            sim_.toggleNetwork();
-            say(sim_.networkConnected() ? "network on" : "network off");
-        }
+        said = player_.key(PlayerInput::Key::NETWORK);
         break;
     case SDLK_y:
-        sim_.answerQuitDialog(true);
+        said = player_.key(PlayerInput::Key::YES);
         break;
     default:
         break;
     }
-}
-
-void DesktopInput::say(const char* text) {
-    if (messages_) *messages_ << "salon: " << text << "\n";
+    if (messages_ && !said.empty()) *messages_ << "salon: " << said << "\n";
 }
 
 } // namespace salon::desktop

@@ -1,15 +1,14 @@
 // Turns the desktop window's SDL events into what a phone would give the
-// game: the left mouse button is finger 0 (queued on the director's event
-// dispatcher in drawable pixels, so a high-DPI window maps right), Escape,
-// Backspace and the Android back key are the back key, B sends the app to
-// the background and brings it back (director paused and the application's
-// hooks called, as the host does), N toggles the simulated network or says
-// no to the quit dialog, Y says yes to it. Clicks on the simulation's
-// overlays go to the simulation, not the game. A window size change resizes
-// the director's frame; closing the window asks to quit.
+// game, through PlayerInput: the left mouse button is finger 0 (in drawable
+// pixels, so a high-DPI window maps right), Escape, Backspace and the
+// Android back key are the back key, B sends the app to the background and
+// brings it back, N toggles the simulated network or says no to the quit
+// dialog, Y says yes to it. A window size change resizes the director's
+// frame; closing the window asks to quit.
 #pragma once
 
 #include "platform/desktop/DesktopSimulation.h"
+#include "platform/desktop/PlayerInput.h"
 
 #include "engine/base/Geometry.h"
 
@@ -40,27 +39,17 @@ public:
     [[nodiscard]] static engine::Vec2 toPixels(int x, int y, const WindowSizes& sizes);
 
     [[nodiscard]] bool quitRequested() const { return quit_; }
-    [[nodiscard]] bool inBackground() const { return background_; }
+    [[nodiscard]] bool inBackground() const { return player_.inBackground(); }
     // True while the left button that went down on the game is held.
-    [[nodiscard]] bool fingerDown() const { return fingerInGame_; }
+    [[nodiscard]] bool fingerDown() const { return player_.fingerDown(); }
 
 private:
-    void mouseDown(const SDL_MouseButtonEvent& e, const WindowSizes& sizes);
-    void mouseMoved(const SDL_MouseMotionEvent& e, const WindowSizes& sizes);
-    void mouseUp(const SDL_MouseButtonEvent& e, const WindowSizes& sizes);
     void windowEvent(const SDL_WindowEvent& e, const WindowSizes& sizes);
     void key(SDL_Keycode key);
-    void toggleBackground();
-    void queueBack();
-    // The game loses a finger it will not see lifted.
-    void cancelFinger();
-    void say(const char* text);
 
     DesktopSimulation& sim_;
+    PlayerInput player_;
     std::ostream* messages_;
-    engine::Vec2 lastFinger_;
-    bool fingerInGame_ = false;
-    bool background_ = false;
     bool quit_ = false;
 };
 

@@ -1,32 +1,20 @@
 #include "platform/desktop/DesktopMain.h"
 
-#include "app/GameApp.h"
-#include "bridge/NativeCallbacks.h"
-#include "bridge/Outside.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopReplay.h"
-#include "platform/desktop/DesktopSimulation.h"
-#include "platform/desktop/JsonlAnalytics.h"
-#include "platform/desktop/OverlayLayer.h"
+#include "platform/desktop/PlaySession.h"
 #include "platform/desktop/SdlAudioEngine.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/headless/RunnerFolders.h"
-#include "platform/headless/RunnerNotices.h"
 #include "platform/headless/TraceFileSink.h"
-#include "screens/ScreenFlow.h"
 
-#include "engine/app/Application.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
-#include "engine/base/Trace.h"
-#include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +39,6 @@ bool haveDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// How long a notice about the saves stays on screen.
-constexpr double kNoticeSeconds = 8;
-
 // Window pixels per game pixel that keep a window of the game's size on the
 // display's usable area (its title bar included), at most 1.
 double fitZoom(int width, int height) {
@@ -74,9 +59,6 @@ public:
 
 private:
     bool start();
-    // Where the game's frame sits in the window's framebuffer: as large as
-    // fits, centred, its aspect kept.
-    [[nodiscard]] engine::Rect frameArea() const;
     void placeFrame();
     // A resize by the player: the window takes the game's aspect again.
     void keepAspect();
@@ -88,31 +70,23 @@ private:
     // The game's frame: its pixels, as the game lays out for them, whatever
     // size the window shows them at.
     WindowSizes game_;
-    std::unique_ptr<headless::RunnerNotices> notices_;
-    std::string notice_;
-    double noticeUntil_ = -1;
-    double elapsed_ = 0;
     // Fixed frames, clock and seed, and no sound: a screenshot capture or a
     // replay.
     bool reproducible_ = false;
     engine::FixedClock* fixedClock_ = nullptr;
     std::int64_t startMs_ = 0;
-    std::unique_ptr<DesktopSimulation> sim_;
+    std::unique_ptr<PlaySession> play_;
     std::unique_ptr<DesktopInput> input_;
     std::optional<DesktopReplay> replay_;
     bool badReplay_ = false; // the run fails as a bad argument would
-    engine::RefPtr<OverlayLayer> overlay_;
     std::unique_ptr<headless::TraceFileSink> trace_;
-    bool launched_ = false;
 };
 
 Session::~Session() {
-    engine::Director& director = engine::Director::instance();
-    director.setOverlay(nullptr);
-    overlay_ = nullptr;
-    if (launched_) GameApp::destroyOwned();
+    // The game goes while the trace still hears it.
+    input_.reset();
+    play_.reset();
     engine::Director::reset();
-    Outside::reset();
     engine::AudioEngine::setInstance(nullptr);
 }
 
@@ -133,15 +107,6 @@ bool Session::start() {
         std::cerr << "salon: " << why << "\n";
         return false;
     }
-    notices_ = std::make_unique<headless::RunnerNotices>(std::cerr);
-    notices_->onStoreNotice([this](const std::string& text) {
-        // The full line went to the terminal; the window says what it means.
-        notice_ = text.find("kept in memory") != std::string::npos
-                      ? "Progress is not being saved:\nthe data folder cannot be written"
-                      : "The saved settings could not be read";
-        noticeUntil_ = elapsed_ + kNoticeSeconds;
-    });
-
     if (reproducible_) {
         auto clock = engine::FixedClock::atLocal({2026, 12, 22, 12, 0, 0});
         fixedClock_ = clock.get();
@@ -167,29 +132,10 @@ bool Session::start() {
         return false;
     }
     director.setRenderer(std::move(renderer));
+    play_ = std::make_unique<PlaySession>(game_.pixelWidth, game_.pixelHeight);
     placeFrame();
-
-    sim_ = std::make_unique<DesktopSimulation>(game_.pixelWidth, game_.pixelHeight);
-    input_ = std::make_unique<DesktopInput>(*sim_, &std::cout);
-    Outside::setHost(sim_->host());
-    Outside::setAds(sim_->sdk());
-    auto analytics = std::make_shared<JsonlAnalytics>(data + "/analytics.jsonl");
-    // In a folder that cannot be written at all, the settings' notice says so
-    // once for both.
-    if (!analytics->good() && access(data.c_str(), W_OK) == 0)
-        std::cerr << "salon: cannot write " << data << "/analytics.jsonl\n";
-    Outside::setAnalytics(analytics);
-    overlay_ = OverlayLayer::create();
-    director.setOverlay(overlay_.get());
-
-    launched_ = true;
-    registerScreens();
-    salonNativeEntryPoint();
-    engine::Application* app = engine::Application::instance();
-    if (!app || !app->applicationDidFinishLaunching()) {
-        std::cerr << "salon: the game did not launch\n";
-        return false;
-    }
+    input_ = std::make_unique<DesktopInput>(play_->simulation(), &std::cout);
+    if (!play_->start(data, std::cerr)) return false;
     if (!reproducible_)
         std::cout
             << "salon: mouse = finger, Escape/Backspace = back, B = background and back, N = network on/off, "
@@ -198,21 +144,8 @@ bool Session::start() {
     return true;
 }
 
-engine::Rect Session::frameArea() const {
-    const engine::Size d = window_.drawableSize();
-    const float s = std::min(d.width / static_cast<float>(game_.pixelWidth),
-                             d.height / static_cast<float>(game_.pixelHeight));
-    const float w = game_.pixelWidth * s, h = game_.pixelHeight * s;
-    return {(d.width - w) / 2, (d.height - h) / 2, w, h};
-}
-
 void Session::placeFrame() {
-    const engine::Size d = window_.drawableSize();
-    engine::Renderer& renderer = engine::Director::instance().renderer();
-    if (static_cast<int>(d.width) == game_.pixelWidth && static_cast<int>(d.height) == game_.pixelHeight)
-        renderer.setOutput({}, {});
-    else
-        renderer.setOutput(d, frameArea());
+    play_->place(window_.drawableSize());
 }
 
 void Session::keepAspect() {
@@ -235,13 +168,11 @@ void Session::toGamePixels(SDL_Event& e) const {
     } else {
         return;
     }
-    const WindowSizes w = window_.sizes();
-    const engine::Vec2 drawable = DesktopInput::toPixels(*x, *y, w);
-    const engine::Rect area = frameArea();
+    const engine::Rect& area = play_->area();
     if (area.size.width <= 0 || area.size.height <= 0) return;
-    // The area is centred, so its top edge lies as far down as its bottom edge lies up.
-    *x = static_cast<int>(std::lround((drawable.x - area.origin.x) * game_.pixelWidth / area.size.width));
-    *y = static_cast<int>(std::lround((drawable.y - area.origin.y) * game_.pixelHeight / area.size.height));
+    const engine::Vec2 p = play_->toGamePixels(DesktopInput::toPixels(*x, *y, window_.sizes()));
+    *x = static_cast<int>(std::lround(p.x));
+    *y = static_cast<int>(std::lround(p.y));
 }
 
 int Session::run() {
@@ -262,41 +193,16 @@ int Session::run() {
             toGamePixels(e);
             input_->handle(e, game_);
         }
-        if (sim_->quitRequested()) director.end();
-
         std::uint64_t now = SDL_GetPerformanceCounter();
         double dt =
             reproducible_ ? kFrame : std::clamp(static_cast<double>(now - last) / ticks, 0.0, kLongestFrame);
         last = now;
         elapsed += dt;
-        elapsed_ = elapsed;
         ++frames;
         if (fixedClock_)
             fixedClock_->setMilliseconds(startMs_ +
                                          std::llround(static_cast<double>(frames) * 1000 * kFrame));
-        sim_->update(elapsed);
-        std::vector<OverlayItem> items = sim_->overlays();
-        const engine::Size px = director.getFrameSize();
-        if (elapsed < noticeUntil_)
-            items.push_back({engine::Rect(0, px.height * 0.82f, px.width, px.height * 0.12f),
-                             {90, 30, 30, 230},
-                             notice_});
-        if (input_->inBackground()) {
-            items.push_back({engine::Rect(0, 0, px.width, px.height),
-                             {20, 20, 30, 255},
-                             "The app is in the background\n(B brings it back)"});
-        }
-        overlay_->show(items);
-        director.stepFrame(dt);
-        if (!director.isAnimating()) {
-            // The director draws nothing while its loop is stopped; the
-            // window shows the overlays alone.
-            engine::Renderer& renderer = director.renderer();
-            renderer.setView(director.getWinSize(), director.getViewport());
-            renderer.beginFrame(director.getFrameSize());
-            overlay_->visit(renderer, engine::AffineTransform::identity());
-            renderer.endFrame();
-        }
+        play_->frame(dt, elapsed, input_->inBackground());
 
         if (line_.screenshotAfter && frames == line_.screenshotAfter->first) {
             const std::string& file = line_.screenshotAfter->second;
