@@ -11,9 +11,14 @@
 #   ./salon.sh cross ARCH       build for armhf or arm64 and run the tests under
 #                               qemu-user (installs the cross toolchain, the
 #                               architecture's libraries and the emulator)
+#   ./salon.sh web [--port N] [--no-serve]
+#                               build the game as a web page with Emscripten
+#                               into build-web/web/ and serve it on 127.0.0.1
+#                               (port 8640 or the next free one)
 #
 # Environment: SALON_BUILD_DIR (default ./build), SALON_CMAKE_ARGS (extra
-# arguments for cmake, e.g. "-DSALON_WERROR=ON"), SALON_JOBS (build jobs).
+# arguments for cmake, e.g. "-DSALON_WERROR=ON"), SALON_JOBS (build jobs),
+# SALON_WEB_BUILD_DIR (default ./build-web).
 # cross: arguments after ARCH go to ctest; SALON_CROSS_TARGETS builds only
 # those targets.
 set -euo pipefail
@@ -160,6 +165,95 @@ cross() {
     ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 1800 "$@"
 }
 
+# --- the web page -------------------------------------------------------------
+WEB_BUILD_DIR="${SALON_WEB_BUILD_DIR:-$ROOT/build-web}"
+
+# Builds build-web/web/ (index.html, salon.js, salon.wasm, salon.data) with
+# Emscripten, whose tools run Node scripts that need Debian's Node modules.
+# The asset generator is a build-time tool: the build machine's own one.
+web_build() {
+  deps web
+  PACKAGES=("${TEST_PACKAGES[@]}")
+  local native_args="${SALON_CMAKE_ARGS:-}"
+  [ -n "$(missing_packages)" ] && native_args="-DSALON_TESTS=OFF -DSALON_BENCH=OFF $native_args"
+  # shellcheck disable=SC2086
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja $native_args >/dev/null
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target salon_assetgen
+  # shellcheck disable=SC2086
+  NODE_PATH=/usr/share/nodejs emcmake cmake -S "$ROOT" -B "$WEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSALON_TESTS=OFF -DSALON_BENCH=OFF -DSALON_DESKTOP=OFF \
+    -DSALON_HOST_ASSETGEN="$BUILD_DIR/tools/assetgen/salon_assetgen" ${SALON_WEB_CMAKE_ARGS:-} >/dev/null
+  NODE_PATH=/usr/share/nodejs cmake --build "$WEB_BUILD_DIR" -j "$JOBS" --target salon_web
+}
+
+# Serves a folder on 127.0.0.1 from a port (the next free one when it is
+# taken, unless the third argument is 1), with the MIME type browsers want
+# for WebAssembly.
+web_serve() {
+  python3 - "$1" "$2" "$3" <<'EOF'
+import functools, http.server, sys
+
+folder, port, exact = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "1"
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"}
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
+
+
+server = None
+for p in [port] if exact else range(port, min(port + 100, 65536)):
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", p), functools.partial(Handler, directory=folder))
+        break
+    except OSError:
+        continue
+if server is None:
+    print("salon web: port %d is taken" % port if exact else "salon web: no free port from %d" % port,
+          file=sys.stderr)
+    sys.exit(1)
+print("salon web: serving http://127.0.0.1:%d/" % server.server_address[1], flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+EOF
+}
+
+web() {
+  local port=8640 exact=0 serve=1
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --port)
+        if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]{1,5}$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
+          echo "salon: web --port takes a port number from 1 to 65535" >&2
+          exit 2
+        fi
+        port="$2" exact=1
+        shift 2
+        ;;
+      --no-serve)
+        serve=0
+        shift
+        ;;
+      *)
+        echo "salon: web takes --port N and --no-serve, not '$1'" >&2
+        exit 2
+        ;;
+    esac
+  done
+  web_build
+  if [ "$serve" = 0 ]; then
+    echo "salon web: built $WEB_BUILD_DIR/web/"
+    return 0
+  fi
+  web_serve "$WEB_BUILD_DIR/web" "$port" "$exact"
+}
+
 cmd="${1:-}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -175,6 +269,9 @@ case "$cmd" in
     ;;
   cross)
     cross "$@"
+    ;;
+  web)
+    web "$@"
     ;;
   play)
     deps play

@@ -15,28 +15,34 @@
 
 namespace salon::headless {
 
-int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+std::optional<Script> HeadlessMain::readScript(const std::string& path, std::ostream& err) {
     std::error_code ec;
-    if (std::filesystem::is_directory(line.script, ec)) {
-        err << "salon: the script " << line.script << " is a folder, not a file\n";
-        return ScriptRunner::kBadScript;
+    if (std::filesystem::is_directory(path, ec)) {
+        err << "salon: the script " << path << " is a folder, not a file\n";
+        return std::nullopt;
     }
-    std::ifstream in(line.script, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        err << "salon: cannot read the script " << line.script << "\n";
-        return ScriptRunner::kBadScript;
+        err << "salon: cannot read the script " << path << "\n";
+        return std::nullopt;
     }
     std::stringstream text;
     text << in.rdbuf();
     ParsedScript parsed = ScriptParser::parse(text.str());
     if (!parsed.ok()) {
-        err << line.script << ":" << parsed.error->line << ": " << parsed.error->message << "\n";
-        return ScriptRunner::kBadScript;
+        err << path << ":" << parsed.error->line << ": " << parsed.error->message << "\n";
+        return std::nullopt;
     }
     if (parsed.script.lines.empty()) {
-        err << "salon: the script " << line.script << " has no commands\n";
-        return ScriptRunner::kBadScript;
+        err << "salon: the script " << path << " has no commands\n";
+        return std::nullopt;
     }
+    return std::move(parsed.script);
+}
+
+int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    std::optional<Script> script = readScript(line.script, err);
+    if (!script) return ScriptRunner::kBadScript;
     if (auto bad = RunnerFolders::checkAssets(line.assets)) {
         err << "salon: " << *bad << "\n";
         return ScriptRunner::kBadScript;
@@ -61,7 +67,7 @@ int HeadlessMain::run(const CommandLine& line, std::ostream& out, std::ostream& 
         options.scriptName = line.script;
         options.shotsDir = line.shots.empty() ? "." : line.shots;
         ScriptRunner runner(options, out, err);
-        code = runner.run(parsed.script);
+        code = runner.run(*script);
     }
     return code;
 }

@@ -355,6 +355,7 @@ int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
     shots_.push_back({lineNumber, std::move(ticket)});
     sampleMemory();
     out_ << "screenshot " << path << "\n";
+    if (options_.onScreenshot) options_.onScreenshot(s.file, path);
     return checkShots(false);
 }
 

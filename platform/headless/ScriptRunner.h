@@ -63,6 +63,10 @@ public:
         // Where the GL context comes from at `launch` (the script's window
         // size): a page's canvas, say. Unset: surfacelessContext.
         GlContextMaker glContext;
+        // Hears each screenshot once its frame is drawn and its pixels read,
+        // with the file name the script gave and the path it is written to
+        // (finish() waits for the file).
+        std::function<void(const std::string& file, const std::string& path)> onScreenshot;
     };
 
     explicit ScriptRunner(Options options, std::ostream& out, std::ostream& err);
