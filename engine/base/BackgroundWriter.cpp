@@ -47,8 +47,9 @@ BackgroundWriter::~BackgroundWriter() {
     if (worker_.joinable()) worker_.join();
 }
 
-std::shared_ptr<BackgroundWriter::Ticket>
-BackgroundWriter::write(std::string path, std::shared_ptr<FileSystem> fs, Produce produce) {
+std::shared_ptr<BackgroundWriter::Ticket> BackgroundWriter::write(std::string path,
+                                                                  std::shared_ptr<FileSystem> fs,
+                                                                  Produce produce, Durability durability) {
     auto ticket = std::make_shared<Ticket>();
     ticket->path_ = std::move(path);
     std::unique_lock lock(mutex_);
@@ -57,10 +58,10 @@ BackgroundWriter::write(std::string path, std::shared_ptr<FileSystem> fs, Produc
     if (threading_ == Threading::Inline) {
         running_.push_back(ticket->path());
         lock.unlock();
-        perform({ticket, std::move(fs), std::move(produce)});
+        perform({ticket, std::move(fs), std::move(produce), durability});
         return ticket;
     }
-    queue_.push_back({ticket, std::move(fs), std::move(produce)});
+    queue_.push_back({ticket, std::move(fs), std::move(produce), durability});
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     lock.unlock();
     changed_.notify_all();
@@ -115,7 +116,8 @@ void BackgroundWriter::perform(Job job) {
     bool ok = false;
     if (auto bytes = job.produce(&error)) {
         const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        ok = job.fs->replaceFileAtomically(job.ticket->path(), data);
+        ok = job.durability == Durability::powerLoss ? job.fs->replaceFileAtomically(job.ticket->path(), data)
+                                                     : job.fs->replaceFile(job.ticket->path(), data);
         if (!ok) error = "the file could not be written";
     } else if (error.empty()) {
         error = "the picture could not be encoded";

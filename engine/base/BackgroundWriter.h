@@ -68,8 +68,13 @@ public:
 
     // Blocks until a write can be queued without waiting.
     void waitForRoom();
+    // How a finished file is put in place: fsynced (it survives a power
+    // loss), or only atomically (it survives a kill of the process).
+    enum class Durability { powerLoss, kill };
+
     // Queues a write of `path` through `fs` (waiting for room first).
-    std::shared_ptr<Ticket> write(std::string path, std::shared_ptr<FileSystem> fs, Produce produce);
+    std::shared_ptr<Ticket> write(std::string path, std::shared_ptr<FileSystem> fs, Produce produce,
+                                  Durability durability = Durability::powerLoss);
 
     // Whether a write of `path` is queued or running (cheap when none is).
     [[nodiscard]] bool pending(const std::string& path) const;
@@ -83,6 +88,7 @@ private:
         std::shared_ptr<Ticket> ticket;
         std::shared_ptr<FileSystem> fs;
         Produce produce;
+        Durability durability = Durability::powerLoss;
     };
     void run();
     // Makes and writes one job's file, then tells its ticket and the waiters.

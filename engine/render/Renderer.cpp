@@ -318,7 +318,8 @@ std::shared_ptr<BackgroundWriter::Ticket> Renderer::saveFramebufferPngInBackgrou
     if (!image) return nullptr;
     return files.backgroundWriter().write(
         path, files.fileSystemShared(),
-        [picture = std::move(*image)](std::string* error) { return encodePng(picture, error); });
+        [picture = std::move(*image)](std::string* error) { return encodePng(picture, error); },
+        BackgroundWriter::Durability::kill);
 }
 
 } // namespace engine

@@ -103,7 +103,9 @@ public:
     bool saveFramebufferPng(const std::string& path);
     // The same, with encoding and writing on FileUtils' writer thread: the
     // pixels are read now. Null when they could not be read; else the ticket
-    // to wait on for the outcome.
+    // to wait on for the outcome. The file is replaced atomically but not
+    // fsynced: it survives a kill of the process, and a screenshot lost to a
+    // power cut is taken again by running the script again.
     [[nodiscard]] std::shared_ptr<BackgroundWriter::Ticket>
     saveFramebufferPngInBackground(const std::string& path);
 

@@ -23,6 +23,17 @@ bool FileSystem::replaceFileAtomically(const std::string& path, std::string_view
     return syncFolder(folderOf(path));
 }
 
+bool FileSystem::replaceFile(const std::string& path, std::string_view data) {
+    const std::string tmp = path + ".tmp";
+    Handle file = openForWrite(tmp);
+    if (file < 0) return false;
+    bool ok = write(file, data);
+    ok = close(file) && ok;
+    if (ok && rename(tmp, path)) return true;
+    remove(tmp);
+    return false;
+}
+
 std::shared_ptr<FileSystem> FileSystem::real() {
     static const std::shared_ptr<FileSystem> fs = std::make_shared<PosixFileSystem>();
     return fs;

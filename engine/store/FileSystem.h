@@ -60,6 +60,11 @@ public:
     // `path` and fsyncs the folder. On failure before the rename `path` is
     // untouched; a false return after it means only the folder sync failed.
     [[nodiscard]] bool replaceFileAtomically(const std::string& path, std::string_view data);
+    // The same replacement with no fsync: the new file survives a kill of the
+    // process as soon as this returns (the page cache holds it), not a power
+    // loss. For files that are cheap to make again, such as a runner's
+    // screenshots.
+    [[nodiscard]] bool replaceFile(const std::string& path, std::string_view data);
 
     // The real, POSIX file system (shared; stateless).
     [[nodiscard]] static std::shared_ptr<FileSystem> real();

@@ -108,6 +108,31 @@ TEST_P(BackgroundWriterTest, FailuresKeepTheEarlierFileAndSayWhy) {
     }
 }
 
+// A file that need only survive a kill is put in place without any fsync;
+// whichever of its steps fails, the earlier file stays whole and no
+// temporary file is left behind.
+TEST_P(BackgroundWriterTest, AWriteForKillsOnlySyncsNothingAndFailsWhole) {
+    const std::string path = dir_ + "/shot.png";
+    auto faulty = std::make_shared<FaultyFileSystem>();
+    BackgroundWriter writer(GetParam());
+    constexpr auto kill = BackgroundWriter::Durability::kill;
+    ASSERT_TRUE(writer.write(path, faulty, bytes("old"), kill)->wait());
+    const std::vector<std::string> steps = {"open", "write", "close", "rename"};
+    EXPECT_EQ(faulty->log(), steps);
+
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i]);
+        faulty->resetCount();
+        faulty->failCall(i);
+        EXPECT_FALSE(writer.write(path, faulty, bytes("new"), kill)->wait());
+        faulty->heal();
+        EXPECT_EQ(contents(path), "old");
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
+    EXPECT_TRUE(writer.write(path, faulty, bytes("new"), kill)->wait());
+    EXPECT_EQ(contents(path), "new");
+}
+
 INSTANTIATE_TEST_SUITE_P(Threading, BackgroundWriterTest,
                          ::testing::Values(Threading::Worker, Threading::Inline), [](const auto& info) {
                              return info.param == Threading::Worker ? "Worker" : "Inline";
