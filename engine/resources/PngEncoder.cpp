@@ -1,5 +1,6 @@
-// PNG writing: 8-bit RGBA, every row filtered with "up", the whole image
-// compressed by libdeflate in one call into a single IDAT chunk.
+// PNG writing: 8-bit RGB when every pixel is opaque (screenshots of the
+// window always are), else RGBA; every row filtered with "up", the whole
+// image compressed by libdeflate in one call into a single IDAT chunk.
 #include "engine/resources/Image.h"
 
 #include <libdeflate.h>
@@ -29,6 +30,54 @@ void closeChunk(std::vector<std::uint8_t>& out, std::size_t at, const char* type
     put32(out.data() + out.size() - 4, crc);
 }
 
+// Sixteen bytes at a time, in the compiler's vector types (SSE2, NEON).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+Bytes16 load16(const std::uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether every alpha is 255, a row at a time.
+bool isOpaque(const Image& image) {
+    const std::size_t bytes = std::size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* p = image.row(y);
+        Bytes16 all = ~Bytes16{};
+        std::size_t i = 0;
+        for (; i + 16 <= bytes; i += 16)
+            all &= load16(p + i);
+        std::uint8_t alpha = all[3] & all[7] & all[11] & all[15];
+        for (; i < bytes; i += 4)
+            alpha &= p[i + 3];
+        if (alpha != 255) return false;
+    }
+    return true;
+}
+
+// `count` bytes of `row` less those of `above` (null: the row itself).
+void subtractRow(const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* out, std::size_t count) {
+    if (!above) {
+        std::memcpy(out, row, count);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const Bytes16 d = load16(row + i) - load16(above + i);
+        std::memcpy(out + i, &d, sizeof d);
+    }
+    for (; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+}
+
+// RGBA to RGB with one 4-byte store per pixel, each overlapping the next:
+// `out` must have one byte of room past the last pixel.
+void dropAlpha(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i)
+        std::memcpy(out + i * 3, in + i * 4, 4);
+}
+
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
@@ -49,35 +98,41 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::stri
     }
 
     // Filtered rows: a filter byte (2, "up") and the row less the one above,
-    // straight alpha; a premultiplied picture is un-premultiplied row by row.
-    const std::size_t stride = std::size_t(image.width) * 4;
-    std::vector<std::uint8_t> filtered(image.height * (stride + 1));
-    std::vector<std::uint8_t> rows[2];
-    if (image.premultiplied) rows[0].resize(stride), rows[1].resize(stride);
-    const std::uint8_t* above = nullptr;
+    // of straight colour. Opaque pictures (every screenshot of the window)
+    // leave alpha out: a quarter less to compress, and their colour is
+    // straight as it stands.
+    const bool opaque = isOpaque(image);
+    const std::size_t width = std::size_t(image.width);
+    const std::size_t stride = width * (opaque ? 3 : 4);
+    const std::size_t filteredSize = std::size_t(image.height) * (stride + 1);
+    auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize + 1);
+    // Opaque: the row's difference, before alpha is dropped. Else two rows
+    // made straight, this one and the one above.
+    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(width * 4 * (opaque ? 1 : 2));
     for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = image.row(y);
-        if (image.premultiplied) {
-            unpremultiplyRow(row, rows[y & 1].data(), std::size_t(image.width));
-            row = rows[y & 1].data();
+        std::uint8_t* out = filtered.get() + std::size_t(y) * (stride + 1);
+        out[0] = y == 0 ? 0 : 2;
+        if (opaque) {
+            subtractRow(image.row(y), y == 0 ? nullptr : image.row(y - 1), scratch.get(), width * 4);
+            dropAlpha(scratch.get(), out + 1, width);
+            continue;
         }
-        std::uint8_t* out = filtered.data() + std::size_t(y) * (stride + 1);
-        out[0] = above ? 2 : 0;
-        if (above)
-            for (std::size_t i = 0; i < stride; ++i)
-                out[1 + i] = static_cast<std::uint8_t>(row[i] - above[i]);
+        std::uint8_t* row = scratch.get() + (y & 1) * stride;
+        const std::uint8_t* above = y == 0 ? nullptr : scratch.get() + ((y + 1) & 1) * stride;
+        if (image.premultiplied)
+            unpremultiplyRow(image.row(y), row, width);
         else
-            std::memcpy(out + 1, row, stride);
-        above = row;
+            std::memcpy(row, image.row(y), stride);
+        subtractRow(row, above, out + 1, stride);
     }
 
     // Compressed into memory that is not cleared first, so only the pages
     // the compressor writes are ever touched; then copied behind the header.
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filtered.size());
-    const std::unique_ptr<std::uint8_t[]> packedData(new std::uint8_t[bound]);
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
+    const auto packedData = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
     const std::size_t packed =
-        libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), packedData.get(), bound);
-    std::vector<std::uint8_t>().swap(filtered);
+        libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredSize, packedData.get(), bound);
+    filtered.reset();
     if (packed == 0) {
         if (error) *error = "PNG encoding failed: the compressor ran out of room";
         return std::nullopt;
@@ -91,7 +146,8 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::stri
     std::uint8_t* ihdr = png.data() + 16;
     put32(ihdr, static_cast<std::uint32_t>(image.width));
     put32(ihdr + 4, static_cast<std::uint32_t>(image.height));
-    ihdr[8] = 8, ihdr[9] = 6, ihdr[10] = ihdr[11] = ihdr[12] = 0; // 8-bit RGBA, not interlaced
+    ihdr[8] = 8, ihdr[9] = opaque ? 2 : 6; // 8-bit RGB or RGBA
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;    // deflate, adaptive filters, not interlaced
     closeChunk(png, 8, "IHDR");
 
     std::size_t at = png.size();

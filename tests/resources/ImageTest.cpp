@@ -125,18 +125,35 @@ TEST(PngDecode, EveryColourTypeBecomesStraightRgba8) {
     }
 }
 
+// An opaque picture is written as RGB, any other as RGBA; both read back
+// pixel for pixel. The one translucent pixel of a picture otherwise opaque
+// is its last: in the last row, and for most widths past the row's last
+// whole 16 bytes. A premultiplied opaque picture is written as it stands.
 TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
-    for (auto [w, h] : {std::pair{1, 1}, {17, 3}, {64, 64}, {640, 2}}) {
-        Image source = fixtures::patternImage(w, h);
-        std::string error;
-        auto png = engine::encodePng(source, &error);
-        ASSERT_TRUE(png) << error;
-        auto back = engine::decodeImage(*png, &error);
-        ASSERT_TRUE(back) << error;
-        EXPECT_EQ(back->width, w);
-        EXPECT_EQ(back->height, h);
-        EXPECT_EQ(back->pixels, source.pixels) << w << "x" << h;
-    }
+    enum class Alpha { pattern, opaque, oneTranslucentAtTheEnd, opaquePremultiplied };
+    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {17, 3}, {64, 64}, {640, 2}})
+        for (Alpha alpha :
+             {Alpha::pattern, Alpha::opaque, Alpha::oneTranslucentAtTheEnd, Alpha::opaquePremultiplied}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " case " + std::to_string(int(alpha)));
+            Image source = fixtures::patternImage(w, h);
+            if (alpha == Alpha::pattern)
+                source.pixels[3] = 128; // translucent from the first pixel on
+            else
+                for (std::size_t i = 3; i < source.pixels.size(); i += 4)
+                    source.pixels[i] = 255;
+            if (alpha == Alpha::oneTranslucentAtTheEnd) source.pixels.back() = 254;
+            source.premultiplied = alpha == Alpha::opaquePremultiplied;
+            const bool opaque = alpha == Alpha::opaque || alpha == Alpha::opaquePremultiplied;
+            std::string error;
+            auto png = engine::encodePng(source, &error);
+            ASSERT_TRUE(png) << error;
+            EXPECT_EQ((*png)[25], opaque ? 2 : 6); // the header's colour type
+            auto back = engine::decodeImage(*png, &error);
+            ASSERT_TRUE(back) << error;
+            EXPECT_EQ(back->width, w);
+            EXPECT_EQ(back->height, h);
+            EXPECT_EQ(back->pixels, source.pixels);
+        }
 }
 
 TEST(PngEncode, PremultipliedImageIsWrittenStraight) {
