@@ -144,6 +144,10 @@ bool EglContext::makeCurrent() {
     return true;
 }
 
+void EglContext::release() {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 EglContext::~EglContext() {
     if (!display_) return;
     if (context_ && makeCurrent()) {

@@ -23,6 +23,9 @@ public:
     EglContext& operator=(const EglContext&) = delete;
 
     bool makeCurrent() override;
+    // Leaves the context current on no thread, so that another thread can
+    // make it current: a context is made on one thread and drawn on another.
+    void release();
     // Reallocates the framebuffer (same framebuffer object, new storage).
     bool resize(int width, int height) override;
 

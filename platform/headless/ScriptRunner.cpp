@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <ostream>
 
 namespace salon::headless {
@@ -35,6 +36,32 @@ template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
+
+ScriptRunner::GlStart ScriptRunner::makeGl(const GlContextMaker& make, int width, int height) {
+    GlStart gl;
+    if (make)
+        gl.context = make(width, height, &gl.error);
+    else
+        gl.error = "no GL context was given to the runner";
+    if (!gl.context) return gl;
+    gl.renderer = engine::Renderer::createGles2(&gl.error);
+    if (!gl.renderer) gl.context.reset();
+    return gl;
+}
+
+void ScriptRunner::takeGl(GlStart gl) {
+    glError_ = std::move(gl.error);
+    if (gl.context && gl.makeCurrent && !gl.makeCurrent()) {
+        glError_ = "the GL context could not be made current on the game's thread";
+        gl.renderer.reset();
+        gl.context.reset();
+    }
+    gl_ = std::move(gl.context);
+    if (gl_)
+        engine::Director::instance().setRenderer(std::move(gl.renderer));
+    else
+        err_ << "salon: no OpenGL ES context (" << glError_ << "); drawing nothing\n";
+}
 
 ScriptRunner::ScriptRunner(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err), sdk_(std::make_shared<SimulatedAdSdk>(events_)),
@@ -250,23 +277,15 @@ int ScriptRunner::launch(int lineNumber) {
 
     engine::Director& director = engine::Director::instance();
     director.setFrameSize({static_cast<float>(width_), static_cast<float>(height_)});
+    std::future<GlStart> glStart;
     if (options_.gl) {
-        GlContextMaker make = options_.glContext;
 #ifndef __EMSCRIPTEN__
-        if (!make) make = surfacelessContext;
+        // Loading the driver and compiling the shaders take longer than the
+        // game's launch, and nothing draws before the launch ends: the
+        // surfaceless context is made on a thread of its own meanwhile.
+        if (!options_.glContext) glStart = std::async(std::launch::async, startSurfaceless, width_, height_);
 #endif
-        if (make)
-            gl_ = make(width_, height_, &glError_);
-        else
-            glError_ = "no GL context was given to the runner";
-        if (gl_) {
-            auto renderer = engine::Renderer::createGles2(&glError_);
-            if (renderer)
-                director.setRenderer(std::move(renderer));
-            else
-                gl_.reset();
-        }
-        if (!gl_) err_ << "salon: no OpenGL ES context (" << glError_ << "); drawing nothing\n";
+        if (!glStart.valid()) takeGl(makeGl(options_.glContext, width_, height_));
         // Software GL makes every drawn frame costly and only screenshots look
         // at them: frames run the game, and a screenshot draws the one it takes.
         director.setDrawsEveryFrame(false);
@@ -281,7 +300,9 @@ int ScriptRunner::launch(int lineNumber) {
     registerScreens();
     salonNativeEntryPoint();
     engine::Application* app = engine::Application::instance();
-    if (!app || !app->applicationDidFinishLaunching()) {
+    const bool launchedGame = app && app->applicationDidFinishLaunching();
+    if (glStart.valid()) takeGl(glStart.get());
+    if (!launchedGame) {
         fault(lineNumber) << "the game did not launch\n";
         return kRuntimeFailure;
     }

@@ -34,6 +34,7 @@
 
 namespace engine {
 class FixedClock;
+class Renderer;
 } // namespace engine
 
 namespace salon::headless {
@@ -123,6 +124,20 @@ private:
     // or (all) every one, waiting for them.
     int checkShots(bool all);
     int launch(int lineNumber);
+    // A GL context with the renderer for it, or why there is none.
+    struct GlStart {
+        std::shared_ptr<void> context; // keeps the context alive
+        std::unique_ptr<engine::Renderer> renderer;
+        std::string error;
+        // Set when the context was made on another thread and left current
+        // on none: makes it current on the calling thread.
+        std::function<bool()> makeCurrent;
+    };
+    static GlStart makeGl(const GlContextMaker& make, int width, int height);
+    // The surfaceless context and its renderer, made on any thread and left
+    // current on none.
+    static GlStart startSurfaceless(int width, int height);
+    void takeGl(GlStart gl);
     void stepFrame();
     void updateClock();
     void sampleMemory();
