@@ -68,6 +68,64 @@ bool allWhite(const std::vector<Quad>& quads, std::uint32_t first, std::uint32_t
     return true;
 }
 
+// The texels a picture's draws can show: the smallest box holding every
+// texel with any non-zero byte (premultiplied colour: outside it the picture
+// adds nothing to what is under it), and whether every texel is opaque.
+struct ContentBox {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // inclusive texel bounds; x1 < x0 when there is nothing
+    bool opaque = false;
+};
+
+ContentBox findContent(const Image& image) {
+    ContentBox box;
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0 || image.pixels.size() < std::size_t(w) * h * 4) return box;
+    auto texel = [&](int x, int y) {
+        std::uint32_t t;
+        std::memcpy(&t, image.pixels.data() + (std::size_t(y) * w + x) * 4, 4);
+        return t;
+    };
+    auto rowEmpty = [&](int y) {
+        for (int x = 0; x < w; ++x)
+            if (texel(x, y)) return false;
+        return true;
+    };
+    int top = 0, bottom = h - 1;
+    while (top < h && rowEmpty(top))
+        ++top;
+    if (top == h) return box; // nothing at all
+    while (rowEmpty(bottom))
+        --bottom;
+    // Only the margins left of the leftmost and right of the rightmost
+    // texel found so far need looking at in each row.
+    int left = w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < left; ++x)
+            if (texel(x, y)) {
+                left = x;
+                break;
+            }
+        for (int x = w - 1; x > right; --x)
+            if (texel(x, y)) {
+                right = x;
+                break;
+            }
+    }
+    box = {left, top, right, bottom, false};
+    if (left == 0 && top == 0 && right == w - 1 && bottom == h - 1) {
+        box.opaque = true;
+        for (std::size_t i = 3; i < image.pixels.size() && box.opaque; i += 4)
+            box.opaque = image.pixels[i] == 255;
+    }
+    return box;
+}
+
+// Blending that leaves the destination as it is wherever the source is all
+// zero, so those fragments may be left out.
+bool zeroSourceKeepsDestination(const BlendFunc& blend) {
+    return blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA || blend.dst == GL_ONE_MINUS_SRC_COLOR;
+}
+
 void traceError(const std::string& what) {
     Trace::line("render.error").str("text", what);
 }
@@ -108,6 +166,8 @@ public:
     bool complete = false;
     bool hasStencil = false;
     bool linear = true;
+    ContentBox content; // of the pixels uploaded
+    bool contentKnown = false;
 
 private:
     std::weak_ptr<int> owner_;
@@ -233,6 +293,10 @@ unsigned GlesBackend::textureName(const Texture2D* texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, image ? image->pixels.data() : nullptr);
+        if (image && !texture->isRenderTarget()) {
+            gpu->content = findContent(*image);
+            gpu->contentKnown = true;
+        }
         texture->setDeviceBytes(std::int64_t{texture->getPixelsWide()} * texture->getPixelsHigh() * 4);
         texture->pixelsUploaded();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -314,6 +378,96 @@ void GlesBackend::pointAttributes(std::uint32_t firstQuad) {
                           reinterpret_cast<const void*>(base + offsetof(QuadVertex, u)));
 }
 
+GlesBackend::Coverage GlesBackend::coverageOf(const RenderPass& pass, const RenderOp& op,
+                                              const float projection[4]) const {
+    const Coverage none;
+    if (!op.state.texture || !zeroSourceKeepsDestination(op.state.blend)) return none;
+    const auto* gpu = dynamic_cast<const GpuTexture*>(op.state.texture->deviceData());
+    if (!gpu || !gpu->contentKnown) return none;
+    const ContentBox& content = gpu->content;
+    Coverage nothing;
+    nothing.nothing = true;
+    if (content.x1 < content.x0) return nothing;
+
+    const int w = op.state.texture->getPixelsWide(), h = op.state.texture->getPixelsHigh();
+    const bool whole = content.x0 == 0 && content.y0 == 0 && content.x1 == w - 1 && content.y1 == h - 1;
+    bool opaque = whole && content.opaque && op.state.blend.src == GL_ONE &&
+                  op.state.blend.dst == GL_ONE_MINUS_SRC_ALPHA;
+    // The texture coordinates whose samples can reach the box: bilinear
+    // filtering reads half a texel beyond a texel's own square, and the
+    // picture's edge texels repeat without end.
+    constexpr float kFar = 1e9f;
+    const float u0 = content.x0 == 0 ? -kFar : (content.x0 - 1.0f) / w;
+    const float u1 = content.x1 == w - 1 ? kFar : (content.x1 + 2.0f) / w;
+    const float v0 = content.y0 == 0 ? -kFar : (content.y0 - 1.0f) / h;
+    const float v1 = content.y1 == h - 1 ? kFar : (content.y1 + 2.0f) / h;
+
+    const float fbw = pass.pixels.width, fbh = pass.pixels.height;
+    auto windowX = [&](float x) { return (x * projection[0] + projection[1] + 1) * fbw / 2; };
+    auto windowY = [&](float y) { return (y * projection[2] + projection[3] + 1) * fbh / 2; };
+    struct Bounds {
+        float x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
+        void add(float x, float y) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        void add(const Bounds& b) { add(b.x0, b.y0), add(b.x1, b.y1); }
+    };
+    Bounds drawn, shown; // window pixels of all the quads, and of what they show of the box
+    for (std::uint32_t q = op.first; q < op.first + op.count; ++q) {
+        const QuadVertex* v = pass.quads[q].v;
+        Bounds quad;
+        for (int k = 0; k < 4; ++k) {
+            quad.add(windowX(v[k].x), windowY(v[k].y));
+            if (v[k].color.a != 255) opaque = false;
+        }
+        drawn.add(quad);
+        if (whole) continue;
+        // Position and texture coordinates are one parallelogram: (a, b)
+        // along its edges from corner 0 lead from one to the other.
+        const float ex = v[1].x - v[0].x, ey = v[1].y - v[0].y, fx = v[3].x - v[0].x, fy = v[3].y - v[0].y;
+        const float eu = v[1].u - v[0].u, ev = v[1].v - v[0].v, fu = v[3].u - v[0].u, fv = v[3].v - v[0].v;
+        const float det = eu * fv - ev * fu;
+        const bool parallelogram = std::abs(v[0].x + v[2].x - v[1].x - v[3].x) < 1e-3f &&
+                                   std::abs(v[0].y + v[2].y - v[1].y - v[3].y) < 1e-3f &&
+                                   std::abs(v[0].u + v[2].u - v[1].u - v[3].u) < 1e-6f &&
+                                   std::abs(v[0].v + v[2].v - v[1].v - v[3].v) < 1e-6f;
+        if (!parallelogram || std::abs(det) < 1e-12f) {
+            shown.add(quad);
+            continue;
+        }
+        // The box within the quad's own texture coordinates, back in window pixels.
+        const float bu0 = std::max(u0, std::min({v[0].u, v[1].u, v[2].u, v[3].u}));
+        const float bu1 = std::min(u1, std::max({v[0].u, v[1].u, v[2].u, v[3].u}));
+        const float bv0 = std::max(v0, std::min({v[0].v, v[1].v, v[2].v, v[3].v}));
+        const float bv1 = std::min(v1, std::max({v[0].v, v[1].v, v[2].v, v[3].v}));
+        if (bu0 > bu1 || bv0 > bv1) continue; // this quad shows none of it
+        for (int k = 0; k < 4; ++k) {
+            const float du = (k & 1 ? bu1 : bu0) - v[0].u, dv = (k & 2 ? bv1 : bv0) - v[0].v;
+            const float a = (du * fv - dv * fu) / det, b = (eu * dv - ev * du) / det;
+            shown.add(windowX(v[0].x + a * ex + b * fx), windowY(v[0].y + a * ey + b * fy));
+        }
+    }
+    Coverage c;
+    c.opaque = opaque;
+    if (whole) return c;
+    if (shown.x0 > shown.x1) return nothing;
+    // Whole pixels, one more on every side than the exact bounds, inside
+    // the framebuffer.
+    auto pixels = [&](const Bounds& b) {
+        PixelBox p;
+        p.x0 = static_cast<int>(std::clamp(std::floor(b.x0) - 1, 0.0f, fbw));
+        p.y0 = static_cast<int>(std::clamp(std::floor(b.y0) - 1, 0.0f, fbh));
+        p.x1 = static_cast<int>(std::clamp(std::ceil(b.x1) + 1, 0.0f, fbw));
+        p.y1 = static_cast<int>(std::clamp(std::ceil(b.y1) + 1, 0.0f, fbh));
+        return p;
+    };
+    const PixelBox all = pixels(drawn), some = pixels(shown);
+    if (some.empty()) return nothing;
+    // A scissor only where it spares a good share of the fragments.
+    if (some.area() * 8 < all.area() * 7 && all.area() - some.area() >= 256) c.scissor = some;
+    return c;
+}
+
 void GlesBackend::execute(const RenderPass& pass) {
     if (pass.pixels.width <= 0 || pass.pixels.height <= 0) return;
     if (pass.target && !renderTargetFor(*pass.target)) return;
@@ -367,12 +521,21 @@ void GlesBackend::execute(const RenderPass& pass) {
     std::uint32_t attribBase = 0;
     bool attribsSet = false;
     bool maskWithoutStencil = false; // mask quads of a target without stencil are not drawn
+    PixelBox scissor;                // empty: the scissor test is off
+    bool blending = true;            // off while opaque pictures draw
+    bool shapingMask = false;        // between a mask's begin and its content
+    auto noScissor = [&] {
+        if (scissor.empty()) return;
+        glDisable(GL_SCISSOR_TEST);
+        scissor = {};
+    };
     const bool masked = std::any_of(pass.ops.begin(), pass.ops.end(), [](const RenderOp& op) {
         return op.kind == RenderOp::Kind::StencilBegin;
     });
     for (const RenderOp& op : pass.ops) {
         switch (op.kind) {
         case RenderOp::Kind::Clear:
+            noScissor();
             // Nothing tests depth, and every mask clears its own stencil bit
             // when it begins: a pass with masks clears depth and stencil
             // together only because tiled GPUs then need not load them.
@@ -412,6 +575,34 @@ void GlesBackend::execute(const RenderPass& pass) {
                 boundTexture = op.state.texture;
                 textureBound = true;
             }
+            // Fragments over the picture's empty texels change nothing: a
+            // scissor keeps them from being drawn, and an opaque picture
+            // needs no blending (the result is the source either way).
+            const Coverage coverage =
+                shapingMask || !sparesEmptyTexels_ ? Coverage{} : coverageOf(pass, op, projection);
+            if (coverage.nothing) {
+                ++spared_.skipped;
+                break;
+            }
+            spared_.scissored += !coverage.scissor.empty();
+            spared_.unblended += coverage.opaque;
+            if (coverage.scissor != scissor) {
+                if (!coverage.scissor.empty()) {
+                    if (scissor.empty()) glEnable(GL_SCISSOR_TEST);
+                    const PixelBox& b = coverage.scissor;
+                    glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+                } else {
+                    glDisable(GL_SCISSOR_TEST);
+                }
+                scissor = coverage.scissor;
+            }
+            if (coverage.opaque == blending) {
+                blending = !coverage.opaque;
+                if (blending)
+                    glEnable(GL_BLEND);
+                else
+                    glDisable(GL_BLEND);
+            }
             if (!(op.state.blend == blend) || !blendSet) {
                 glBlendFunc(op.state.blend.src, op.state.blend.dst);
                 blend = op.state.blend;
@@ -435,6 +626,8 @@ void GlesBackend::execute(const RenderPass& pass) {
                 break;
             }
             const GLuint bit = 1u << op.level;
+            noScissor();
+            shapingMask = true;
             glEnable(GL_STENCIL_TEST);
             // Start this level's bit at "visible" outside the mask for an
             // inverted node, "hidden" for a normal one; the mask flips it.
@@ -448,6 +641,7 @@ void GlesBackend::execute(const RenderPass& pass) {
         }
         case RenderOp::Kind::StencilContent: {
             maskWithoutStencil = false;
+            shapingMask = false;
             if (!hasStencil) break;
             const GLuint mask = (2u << op.level) - 1;
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -458,6 +652,7 @@ void GlesBackend::execute(const RenderPass& pass) {
         }
         case RenderOp::Kind::StencilEnd:
             maskWithoutStencil = false;
+            shapingMask = false;
             if (!hasStencil) break;
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             if (op.level == 0) {
@@ -470,6 +665,8 @@ void GlesBackend::execute(const RenderPass& pass) {
             break;
         }
     }
+    noScissor();
+    if (!blending) glEnable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glStencilMask(0xff);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

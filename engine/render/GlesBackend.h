@@ -1,7 +1,11 @@
 // OpenGL ES 2 backend: one vertex store that grows and is reused by every
 // pass, a static index buffer, a textured shader for premultiplied colour,
 // its alpha-tested variant for stencil masks and an untinted variant for
-// draws whose quads are all plain white. It works with whatever context is current (EGL
+// draws whose quads are all plain white. Each uploaded picture remembers the
+// box of its texels that are not empty: a draw is scissored to what it can
+// change, left out when it shows nothing, and drawn without blending when it
+// is opaque; the pixels are the same, with fewer fragments for a software
+// rasteriser to shade. It works with whatever context is current (EGL
 // offscreen, an SDL window, the Android surface); the framebuffer bound when
 // it is created is the default one that frames are drawn into.
 #pragma once
@@ -37,6 +41,17 @@ public:
     [[nodiscard]] int vertexReallocations() const { return vertexReallocations_; }
     [[nodiscard]] std::size_t vertexCapacity() const { return vertexCapacity_; }
     [[nodiscard]] const ClearCounts& clearCounts() const { return clears_; }
+    // Draws that spared fragments: kept inside a scissor around the texels
+    // that are not empty, left out (nothing but empty texels), or drawn
+    // without blending (an opaque picture). Off, every draw goes out whole,
+    // for comparing pixels.
+    struct SparedDraws {
+        int scissored = 0;
+        int skipped = 0;
+        int unblended = 0;
+    };
+    [[nodiscard]] const SparedDraws& sparedDraws() const { return spared_; }
+    void setSparesEmptyTexels(bool on) { sparesEmptyTexels_ = on; }
 
     // Whether the context current now still holds this backend's objects;
     // false once the context it was made on is lost and a fresh one current.
@@ -54,6 +69,21 @@ private:
         int threshold = -1;
     };
     class GpuTexture;
+    // A rectangle of window pixels, [x0, x1) x [y0, y1) from the bottom left.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
+        [[nodiscard]] std::int64_t area() const { return empty() ? 0 : std::int64_t{x1 - x0} * (y1 - y0); }
+        bool operator==(const PixelBox&) const = default;
+    };
+    // What a draw can change: `nothing` when its quads show only empty
+    // texels, else the scissor that holds every fragment they can change
+    // (empty: no scissor needed), and whether it needs no blending.
+    struct Coverage {
+        PixelBox scissor;
+        bool nothing = false;
+        bool opaque = false;
+    };
 
     GlesBackend() = default;
     bool init(std::string* error);
@@ -63,6 +93,8 @@ private:
     void bindFramebuffer(const RenderPass& pass, bool& hasStencil);
     // Points the vertex attributes at the vertices of quad `firstQuad` on.
     void pointAttributes(std::uint32_t firstQuad);
+    [[nodiscard]] Coverage coverageOf(const RenderPass& pass, const RenderOp& op,
+                                      const float projection[4]) const;
 
     // Shared with every texture uploaded here, so a texture that outlives the
     // backend knows not to touch GL any more.
@@ -72,6 +104,8 @@ private:
     std::size_t vertexCapacity_ = 0; // bytes of the vertex store
     int vertexReallocations_ = 0;
     ClearCounts clears_;
+    SparedDraws spared_;
+    bool sparesEmptyTexels_ = true;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
     unsigned defaultFramebuffer_ = 0;

@@ -590,6 +590,84 @@ TEST_F(GlSpriteTest, VertexStoreGrowsByDoublingAndIsReusedWhenFramesShrink) {
     EXPECT_LE(gles.vertexCapacity(), 2 * quadBytes * 5000 + (std::size_t{64} << 10));
 }
 
+TEST_F(GlSpriteTest, DrawsSparingEmptyTexelsLeaveTheSamePixels) {
+    auto& gles = dynamic_cast<GlesBackend&>(renderer().backend());
+    // Pictures whose colour sits inside an empty margin, one whose colour
+    // reaches its left and top edges, one all empty and one opaque, each
+    // over an opaque backdrop so any lost or added fragment shows.
+    auto inset = [](int x0, int y0, int x1, int y1) {
+        return Texture2D::createWithImage(makeImage(24, 20, [=](int x, int y) {
+            if (x < x0 || x > x1 || y < y0 || y > y1) return Color4B{0, 0, 0, 0};
+            return Color4B{static_cast<std::uint8_t>(40 * (x % 6)), static_cast<std::uint8_t>(200 - 9 * y),
+                           static_cast<std::uint8_t>(30 * ((x + y) % 8)),
+                           static_cast<std::uint8_t>(120 + 6 * y)};
+        }));
+    };
+    RefPtr<Texture2D> middle = inset(7, 5, 15, 12), edges = inset(0, 0, 9, 8), empty = inset(30, 30, 0, 0);
+    RefPtr<Texture2D> opaque = Texture2D::createWithImage(makeImage(16, 16, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(16 * x), static_cast<std::uint8_t>(16 * y), 90, 255};
+    }));
+    RefPtr<Texture2D> backdrop = Texture2D::createWithImage(makeImage(kSize, kSize, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(4 * x), 70, static_cast<std::uint8_t>(4 * y), 255};
+    }));
+    struct Case {
+        const char* name;
+        Texture2D* texture;
+        std::function<void(Sprite&)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"scaled by a fraction", middle.get(), [](Sprite& s) { s.setScale(1.69f); }},
+        {"rotated", middle.get(), [](Sprite& s) { s.setRotation(33), s.setScale(2.1f); }},
+        {"flipped both ways", middle.get(), [](Sprite& s) { s.setFlippedX(true), s.setFlippedY(true); }},
+        {"nearest filtering", middle.get(),
+         [](Sprite& s) { s.getTexture()->setAntiAliased(false), s.setScale(2.5f); }},
+        {"content on the edges", edges.get(), [](Sprite& s) { s.setScale(1.4f), s.setRotation(-12); }},
+        {"all empty", empty.get(), [](Sprite& s) { s.setScale(2); }},
+        {"opaque", opaque.get(), [](Sprite& s) { s.setScale(1.3f); }},
+        {"opaque, half faded", opaque.get(), [](Sprite& s) { s.setOpacity(128); }},
+    };
+    for (bool target : {false, true}) {
+        for (const Case& c : cases) {
+            auto draw = [&](bool spare) {
+                gles.setSparesEmptyTexels(spare);
+                c.texture->setAntiAliased(true);
+                RefPtr<Node> root = Node::create();
+                RefPtr<Sprite> under = Sprite::createWithTexture(backdrop.get());
+                under->setAnchorPoint({0, 0});
+                root->addChild(under);
+                RefPtr<Sprite> sprite = Sprite::createWithTexture(c.texture);
+                sprite->setPosition(31.3f, 30.6f);
+                c.setUp(*sprite);
+                root->addChild(sprite);
+                if (!target) return drawFrame(*root);
+                // The same drawn into a render target (its rows run the other way).
+                RefPtr<RenderTexture> canvas = RenderTexture::create(kSize, kSize);
+                canvas->setRenderer(&renderer());
+                canvas->beginWithClear(0, 0, 0, 0);
+                canvas->render(root.get(), AffineTransform::identity());
+                canvas->end();
+                auto pixels = canvas->newImage();
+                EXPECT_TRUE(pixels);
+                return pixels ? *pixels : Image{};
+            };
+            const std::string what = std::string(c.name) + (target ? " in a render target" : "");
+            const Image whole = draw(false);
+            const GlesBackend::SparedDraws before = gles.sparedDraws();
+            const Image spared = draw(true);
+            const GlesBackend::SparedDraws& after = gles.sparedDraws();
+            EXPECT_EQ(spared.pixels, whole.pixels) << what;
+            // Each kind of picture takes its way of sparing fragments.
+            const bool isOpaque = c.texture == opaque.get() && c.name == std::string("opaque");
+            EXPECT_EQ(after.skipped - before.skipped, c.texture == empty.get() ? 1 : 0) << what;
+            const bool margins = c.texture == middle.get() || c.texture == edges.get();
+            EXPECT_EQ(after.scissored - before.scissored, margins ? 1 : 0) << what;
+            // The backdrop is opaque too.
+            EXPECT_EQ(after.unblended - before.unblended, isOpaque ? 2 : 1) << what;
+        }
+    }
+    gles.setSparesEmptyTexels(true);
+}
+
 using GlWidgetTest = GlPixelTest;
 
 TEST_F(GlWidgetTest, ProgressBarShowsThePartOfThePictureFromItsMidpoint) {
