@@ -156,6 +156,31 @@ TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
         }
 }
 
+TEST(PngEncode, PremultipliedRowsOpaqueOrNotAreWrittenStraightInAnyOrder) {
+    // Opaque rows are written as they are, the others un-premultiplied; the
+    // "up" filter must see the right row above either way. 37 pixels a row
+    // leave a tail beyond whole groups of four.
+    const bool opaqueRow[] = {true, true, false, true, false, false, true};
+    Image pre;
+    pre.width = 37;
+    pre.height = 7;
+    for (int y = 0; y < pre.height; ++y)
+        for (int x = 0; x < pre.width; ++x) {
+            const auto a = static_cast<std::uint8_t>(opaqueRow[y] || x % 5 == 0 ? 255 : 40 + 5 * x);
+            for (int c = 0; c < 3; ++c)
+                pre.pixels.push_back(static_cast<std::uint8_t>((x * 7 + y * 31 + c * 50) % 256 * a / 255));
+            pre.pixels.push_back(a);
+        }
+    pre.premultiplied = true;
+    Image expected = pre;
+    engine::unpremultiplyAlpha(expected);
+    auto png = engine::encodePng(pre);
+    ASSERT_TRUE(png);
+    auto back = engine::decodePng(*png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, expected.pixels);
+}
+
 TEST(PngEncode, PremultipliedImageIsWrittenStraight) {
     Image straight;
     straight.width = 4;
