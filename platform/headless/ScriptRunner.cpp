@@ -37,7 +37,7 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 
-ScriptRunner::GlStart ScriptRunner::makeGl(const GlContextMaker& make, int width, int height) {
+ScriptRunner::GlStart ScriptRunner::makeGl(const engine::GlContextFactory& make, int width, int height) {
     GlStart gl;
     if (make)
         gl.context = make(width, height, &gl.error);

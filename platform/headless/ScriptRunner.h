@@ -24,6 +24,7 @@
 #include "platform/headless/SimulatedHost.h"
 
 #include "engine/base/BackgroundWriter.h"
+#include "engine/render/GlContext.h"
 
 #include <deque>
 #include <functional>
@@ -48,12 +49,9 @@ public:
     static constexpr double kFramesPerSecond = 60.0;
     static constexpr double kFrame = 1.0 / kFramesPerSecond;
 
-    // Makes an OpenGL ES context current with a framebuffer of width x
-    // height pixels bound, and returns what keeps it alive; null, with the
-    // reason in `error`, when there is none.
-    using GlContextMaker = std::function<std::shared_ptr<void>(int width, int height, std::string* error)>;
     // The surfaceless EGL context of a machine with no window (Mesa).
-    [[nodiscard]] static std::shared_ptr<void> surfacelessContext(int width, int height, std::string* error);
+    [[nodiscard]] static std::unique_ptr<engine::GlContext> surfacelessContext(int width, int height,
+                                                                               std::string* error);
 
     struct Options {
         std::string scriptName = "script"; // in messages: "<scriptName>:<line>: ..."
@@ -63,7 +61,7 @@ public:
         bool gl = true;
         // Where the GL context comes from at `launch` (the script's window
         // size): a page's canvas, say. Unset: surfacelessContext.
-        GlContextMaker glContext;
+        engine::GlContextFactory glContext;
         // Hears each screenshot once its frame is drawn and its pixels read,
         // with the file name the script gave and the path it is written to
         // (finish() waits for the file).
@@ -126,14 +124,14 @@ private:
     int launch(int lineNumber);
     // A GL context with the renderer for it, or why there is none.
     struct GlStart {
-        std::shared_ptr<void> context; // keeps the context alive
+        std::unique_ptr<engine::GlContext> context;
         std::unique_ptr<engine::Renderer> renderer;
         std::string error;
         // Set when the context was made on another thread and left current
         // on none: makes it current on the calling thread.
         std::function<bool()> makeCurrent;
     };
-    static GlStart makeGl(const GlContextMaker& make, int width, int height);
+    static GlStart makeGl(const engine::GlContextFactory& make, int width, int height);
     // The surfaceless context and its renderer, made on any thread and left
     // current on none.
     static GlStart startSurfaceless(int width, int height);
@@ -172,7 +170,7 @@ private:
     std::int64_t launchMs_ = 0;
     std::int64_t extraMs_ = 0; // wall-clock moves of `clock +S`
     engine::FixedClock* clock_ = nullptr;
-    std::shared_ptr<void> gl_;
+    std::unique_ptr<engine::GlContext> gl_;
     struct Shot {
         int line;
         std::shared_ptr<engine::BackgroundWriter::Ticket> ticket;

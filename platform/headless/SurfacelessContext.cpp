@@ -7,13 +7,14 @@
 
 namespace salon::headless {
 
-std::shared_ptr<void> ScriptRunner::surfacelessContext(int width, int height, std::string* error) {
+std::unique_ptr<engine::GlContext> ScriptRunner::surfacelessContext(int width, int height,
+                                                                    std::string* error) {
     return engine::EglContext::create(width, height, error);
 }
 
 ScriptRunner::GlStart ScriptRunner::startSurfaceless(int width, int height) {
     GlStart gl;
-    std::shared_ptr<engine::EglContext> egl = engine::EglContext::create(width, height, &gl.error);
+    std::unique_ptr<engine::EglContext> egl = engine::EglContext::create(width, height, &gl.error);
     if (!egl) return gl;
     gl.renderer = engine::Renderer::createGles2(&gl.error);
     if (!gl.renderer) return gl;

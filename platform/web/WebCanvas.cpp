@@ -1,5 +1,7 @@
 #include "platform/web/WebCanvas.h"
 
+#include "engine/render/GlReadback.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -25,6 +27,36 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// The canvas's WebGL context: its default framebuffer is the drawing buffer.
+class CanvasContext final : public engine::GlContext {
+public:
+    CanvasContext(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle, int width, int height)
+        : handle_(handle), width_(width), height_(height) {}
+    ~CanvasContext() override { emscripten_webgl_destroy_context(handle_); }
+    CanvasContext(const CanvasContext&) = delete;
+    CanvasContext& operator=(const CanvasContext&) = delete;
+
+    bool makeCurrent() override {
+        return emscripten_webgl_make_context_current(handle_) == EMSCRIPTEN_RESULT_SUCCESS;
+    }
+    bool resize(int width, int height) override {
+        WebCanvas::setBufferSize(width, height);
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+    [[nodiscard]] int width() const override { return width_; }
+    [[nodiscard]] int height() const override { return height_; }
+    [[nodiscard]] unsigned framebuffer() const override { return 0; }
+    [[nodiscard]] std::optional<engine::Image> readPixels() const override {
+        return engine::readGlFramebuffer(0, width_, height_, true);
+    }
+
+private:
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle_;
+    int width_, height_;
+};
+
 } // namespace
 
 int WebCanvas::Fit::pixelWidth() const {
@@ -45,7 +77,9 @@ void WebCanvas::setBufferSize(int width, int height) {
     emscripten_set_canvas_element_size(kCanvas, width, height);
 }
 
-std::shared_ptr<void> WebCanvas::createContext(bool opaque, std::string* error) {
+std::unique_ptr<engine::GlContext> WebCanvas::createContext(int width, int height, bool opaque,
+                                                            std::string* error) {
+    setBufferSize(width, height);
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = !opaque;
@@ -57,21 +91,17 @@ std::shared_ptr<void> WebCanvas::createContext(bool opaque, std::string* error) 
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     attributes.enableExtensionsByDefault = true;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
-    if (context <= 0) {
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (handle <= 0) {
         if (error) *error = "the browser gives the canvas no WebGL context";
         return nullptr;
     }
-    if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
-        emscripten_webgl_destroy_context(context);
+    auto context = std::make_unique<CanvasContext>(handle, width, height);
+    if (!context->makeCurrent()) {
         if (error) *error = "the canvas's WebGL context cannot be made current";
         return nullptr;
     }
-    return std::shared_ptr<void>(new EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context), [](void* p) {
-        auto* handle = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE*>(p);
-        emscripten_webgl_destroy_context(*handle);
-        delete handle;
-    });
+    return context;
 }
 
 engine::Vec2 WebCanvas::toBufferPixels(double clientX, double clientY, int bufferWidth, int bufferHeight) {

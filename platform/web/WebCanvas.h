@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/base/Geometry.h"
+#include "engine/render/GlContext.h"
 
 #include <memory>
 #include <string>
@@ -26,13 +27,13 @@ public:
     static Fit fit(double aspect = 0);
     static void setBufferSize(int width, int height);
 
-    // A WebGL 1 context on the canvas, made current: no multisampling, a
-    // depth and a stencil buffer, and an alpha channel unless `opaque` (the
-    // person's page shows an opaque frame; scripts keep the alpha the
-    // native runner's offscreen framebuffer has). It is destroyed with the
-    // last copy of the handle. Null, with the reason, when the browser has
-    // no WebGL.
-    [[nodiscard]] static std::shared_ptr<void> createContext(bool opaque, std::string* error);
+    // A WebGL 1 context on the canvas with a drawing buffer of width x
+    // height pixels, made current: no multisampling, a depth and a stencil
+    // buffer, and an alpha channel unless `opaque` (the person's page shows
+    // an opaque frame; scripts keep the alpha the native runner's offscreen
+    // framebuffer has). Null, with the reason, when the browser has no WebGL.
+    [[nodiscard]] static std::unique_ptr<engine::GlContext> createContext(int width, int height, bool opaque,
+                                                                          std::string* error);
 
     // A point in the window's CSS pixels (a mouse or touch event's client
     // position) to drawing-buffer pixels of a buffer of that size.

@@ -52,7 +52,7 @@ private:
     static EM_BOOL onResize(int type, const EmscriptenUiEvent* e, void* self);
     static const char* onLeave(int type, const void* reserved, void* self);
 
-    std::shared_ptr<void> gl_;
+    std::unique_ptr<engine::GlContext> gl_;
     std::unique_ptr<desktop::PlaySession> play_;
     std::unique_ptr<PlayerInput> input_;
     std::unique_ptr<WebStorage> storage_;
@@ -82,8 +82,7 @@ bool Game::start() {
     const WebCanvas::Fit fit = WebCanvas::fit();
     bufferWidth_ = fit.pixelWidth();
     bufferHeight_ = fit.pixelHeight();
-    WebCanvas::setBufferSize(bufferWidth_, bufferHeight_);
-    gl_ = WebCanvas::createContext(true, &why);
+    gl_ = WebCanvas::createContext(bufferWidth_, bufferHeight_, true, &why);
     if (!gl_) {
         std::cerr << "salon: " << why << "\n";
         WebPage::say("This browser cannot draw the game: " + why + ".");
@@ -127,7 +126,7 @@ void Game::refit() {
     if (fit.pixelWidth() == bufferWidth_ && fit.pixelHeight() == bufferHeight_) return;
     bufferWidth_ = fit.pixelWidth();
     bufferHeight_ = fit.pixelHeight();
-    WebCanvas::setBufferSize(bufferWidth_, bufferHeight_);
+    gl_->resize(bufferWidth_, bufferHeight_);
     play_->place({static_cast<float>(bufferWidth_), static_cast<float>(bufferHeight_)});
 }
 

@@ -92,9 +92,8 @@ int Run::start(const std::string& name) {
     options.scriptName = path;
     options.shotsDir = kShots;
     options.glContext = [](int width, int height, std::string* error) {
-        WebCanvas::setBufferSize(width, height);
         WebCanvas::fit(static_cast<double>(width) / height);
-        return WebCanvas::createContext(false, error);
+        return WebCanvas::createContext(width, height, false, error);
     };
     options.onScreenshot = [this](const std::string& file, const std::string& shot) {
         WebPage::firstFrameDrawn();
