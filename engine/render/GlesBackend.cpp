@@ -155,10 +155,12 @@ public:
     ~GpuTexture() override {
         // Once the backend is gone its context may be too: leave the names to
         // the context's own teardown.
-        if (owner_.expired()) return;
+        const std::shared_ptr<int> owner = owner_.lock();
+        if (!owner) return;
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
         if (depthStencil) glDeleteRenderbuffers(1, &depthStencil);
         if (texture) glDeleteTextures(1, &texture);
+        ++*owner;
     }
     [[nodiscard]] bool ownedBy(const std::shared_ptr<int>& token) const { return owner_.lock() == token; }
 
@@ -262,6 +264,8 @@ GlesBackend::~GlesBackend() {
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    if (scratchFramebuffer_) glDeleteFramebuffers(1, &scratchFramebuffer_);
+    if (scratchTexture_) glDeleteTextures(1, &scratchTexture_);
 }
 
 bool GlesBackend::objectsAlive() const {
@@ -273,8 +277,43 @@ void GlesBackend::abandonContext() {
     plain_ = {};
     alphaTest_ = {};
     untinted_ = {};
-    vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    vertexBuffer_ = indexBuffer_ = whiteTexture_ = scratchTexture_ = scratchFramebuffer_ = 0;
     vertexCapacity_ = 0;
+}
+
+void GlesBackend::releaseDeletedTextures() {
+    if (*token_ == 0) return;
+    *token_ = 0;
+    if (!scratchFramebuffer_) {
+        glGenTextures(1, &scratchTexture_);
+        glBindTexture(GL_TEXTURE_2D, scratchTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &scratchFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratchTexture_, 0);
+    }
+    // New work on a target of its own: a clear, and a draw that covers no
+    // pixel but samples the white texture in place of the last one sampled.
+    // Every pass sets up again the state changed here.
+    glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_);
+    glViewport(0, 0, 1, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(untinted_.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    static const float kPoint[6] = {};
+    glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, 0, kPoint);
+    glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, 0, kPoint);
+    glEnableVertexAttribArray(kPositionAttrib);
+    glEnableVertexAttribArray(kTexCoordAttrib);
+    glDisableVertexAttribArray(kColorAttrib);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    glFlush();
 }
 
 unsigned GlesBackend::textureName(const Texture2D* texture) {

@@ -28,6 +28,11 @@ public:
 
     void execute(const RenderPass& pass) override;
     [[nodiscard]] std::optional<Image> readPixels(Texture2D* target, int width, int height) override;
+    // After a texture was deleted: a clear and an empty draw on a 1 x 1
+    // target of its own, so a driver that keeps the last frame's textures
+    // until new work starts (Mesa's software rasterisers) lets them go; the
+    // framebuffer keeps its pixels.
+    void releaseDeletedTextures() override;
 
     // The framebuffer object that stands for the screen.
     void setDefaultFramebuffer(unsigned framebuffer) { defaultFramebuffer_ = framebuffer; }
@@ -97,7 +102,8 @@ private:
                                       const float projection[4]) const;
 
     // Shared with every texture uploaded here, so a texture that outlives the
-    // backend knows not to touch GL any more.
+    // backend knows not to touch GL any more; it counts the textures deleted
+    // since releaseDeletedTextures() last ran.
     std::shared_ptr<int> token_ = std::make_shared<int>(0);
     Program plain_, alphaTest_, untinted_; // untinted: quads of plain white
     unsigned vertexBuffer_ = 0;
@@ -108,6 +114,7 @@ private:
     bool sparesEmptyTexels_ = true;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
+    unsigned scratchTexture_ = 0, scratchFramebuffer_ = 0; // 1 x 1, for releaseDeletedTextures()
     unsigned defaultFramebuffer_ = 0;
     bool packedDepthStencil_ = false;
 };

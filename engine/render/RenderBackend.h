@@ -18,6 +18,11 @@ public:
     // given size), top row first, premultiplied; nullopt when they cannot be
     // read.
     [[nodiscard]] virtual std::optional<Image> readPixels(Texture2D* target, int width, int height) = 0;
+    // A driver may keep the storage of textures deleted since its last work
+    // for as long as that work could still read them, and let it go only
+    // when it starts new work. A runner that stops drawing between pictures
+    // calls this after each step so that storage goes back at once.
+    virtual void releaseDeletedTextures() {}
 };
 
 } // namespace engine

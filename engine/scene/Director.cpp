@@ -179,7 +179,10 @@ void Director::stepFrame(double dt) {
         actions_->update(dt);
     }
     applyPendingScene();
-    if (drawsEveryFrame_) drawFrame();
+    if (drawsEveryFrame_)
+        drawFrame();
+    else
+        renderer_->backend().releaseDeletedTextures(); // no frame follows that would let them go
     // At most one sync round of the settings a frame, off this thread.
     UserDefault::instanceEndFrame();
 }

@@ -23,6 +23,16 @@
 #include <iterator>
 #include <thread>
 
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SALON_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SALON_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace engine::test {
 namespace {
 
@@ -558,6 +568,39 @@ TEST_F(GlSpriteTest, PicturesFromFilesLetTheirPixelsGoOnceUploadedAndReadThemAga
     EXPECT_EQ(pixels->pixels, quadrantImage(8, 8).pixels);
     expectPixels(drawFrame(*root), {{1, 1, kBlue}, {7, 7, kGreen}}, "drawn again");
     EXPECT_TRUE(file->holdsPixels());
+}
+
+std::int64_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(GlSpriteTest, DeletedTexturesGiveTheirStorageBackWithoutAnotherFrame) {
+#if defined(SALON_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    // 16 MiB of texture, drawn once: the driver's frame refers to it.
+    RefPtr<Texture2D> big = Texture2D::createWithImage(solidImage(2048, 2048, kGreen));
+    RefPtr<Node> root = Node::create();
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(big.get());
+    sprite->setAnchorPoint({0, 0});
+    sprite->setScale(1.0f / 64);
+    root->addChild(sprite);
+    const Image frame = drawFrame(*root);
+    expectPixels(frame, {{1, 1, kGreen}, {40, 40, kBlack}}, "drawn");
+    root.reset();
+    sprite.reset();
+    big.reset();
+
+    const std::int64_t before = residentBytes();
+    renderer().backend().releaseDeletedTextures();
+    EXPECT_GE(before - residentBytes(), std::int64_t{8} << 20);
+    // The frame's pixels are untouched.
+    auto after = renderer().readFramebuffer();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->pixels, frame.pixels);
 }
 
 TEST_F(GlSpriteTest, VertexStoreGrowsByDoublingAndIsReusedWhenFramesShrink) {
