@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct ZlibCodec;
+
 enum class CompressionKind { None, Gzip, Zlib };
 
 // Which wrapper the bytes start with: gzip (1F 8B) or a valid zlib header.
@@ -21,5 +23,9 @@ enum class CompressionKind { None, Gzip, Zlib };
 [[nodiscard]] std::optional<std::vector<std::uint8_t>>
 decompress(std::span<const std::uint8_t> data, std::size_t maxBytes = std::size_t{64} << 20,
            std::string* error = nullptr);
+// The same with a given deflate codec instead of the build's.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> data,
+                                                                  const ZlibCodec& zlib, std::size_t maxBytes,
+                                                                  std::string* error = nullptr);
 
 } // namespace engine

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+struct ZlibCodec;
+
 struct Image {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels; // width * height * 4 bytes, RGBA, top row first
@@ -41,6 +43,9 @@ inline constexpr int kMaxPictureSide = 4096;
 // tRNS (text, colour profiles, ...) are skipped unread.
 [[nodiscard]] std::optional<Image> decodePng(std::span<const std::uint8_t> data,
                                              std::string* error = nullptr);
+// The same with a given deflate codec instead of the build's.
+[[nodiscard]] std::optional<Image> decodePng(std::span<const std::uint8_t> data, const ZlibCodec& zlib,
+                                             std::string* error = nullptr);
 // Uncompressed 8-bit RGB or RGBA TIFF (either byte order, chunky samples,
 // top-left orientation), the kind that particle files embed. Associated alpha
 // yields an image marked premultiplied; unassociated alpha a straight one.
@@ -54,6 +59,8 @@ inline constexpr int kMaxPictureSide = 4096;
 [[nodiscard]] std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> data);
 // RGBA PNG with alpha; a premultiplied image is written straight.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
+                                                                 std::string* error = nullptr);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const ZlibCodec& zlib,
                                                                  std::string* error = nullptr);
 
 // Both are no-ops when the image already is in the requested state.

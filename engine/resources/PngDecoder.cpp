@@ -1,5 +1,5 @@
-// PNG reading: one walk over the chunks, the image data inflated by
-// libdeflate in one call into a buffer of exactly the size the header
+// PNG reading: one walk over the chunks, the image data inflated in one call
+// (engine/resources/Zlib.h) into a buffer of exactly the size the header
 // implies, then each row unfiltered and widened to 8-bit RGBA.
 //
 // Every chunk is bounded by the bytes actually left in the file before
@@ -8,9 +8,7 @@
 // that are not already 8-bit RGBA, one buffer of inflated rows.
 #include "engine/resources/Image.h"
 #include "engine/resources/PngFilters.h"
-
-#include <libdeflate.h>
-#include <zlib.h>
+#include "engine/resources/Zlib.h"
 
 #include <algorithm>
 #include <array>
@@ -188,36 +186,10 @@ void widenRow(const Header& h, const Colours& c, const std::uint8_t* in, std::ui
     }
 }
 
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
-libdeflate_decompressor* decompressor() {
-    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(
-        libdeflate_alloc_decompressor());
-    return d.get();
-}
-
-// The first `size` bytes of a zlib stream that holds more than the image
-// needs (some writers pad it): zlib stops where the picture is complete.
-bool inflatePrefix(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t size) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = out;
-    z.avail_out = static_cast<uInt>(size);
-    int rc = Z_OK;
-    while (z.avail_out > 0 && rc == Z_OK)
-        rc = inflate(&z, Z_NO_FLUSH);
-    const bool full = z.avail_out == 0 && (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR);
-    inflateEnd(&z);
-    return full;
-}
-
 class Decoder {
 public:
-    Decoder(std::span<const std::uint8_t> data, std::string* error) : data_(data), error_(error) {}
+    Decoder(std::span<const std::uint8_t> data, const ZlibCodec& zlib, std::string* error)
+        : data_(data), zlib_(zlib), error_(error) {}
 
     std::optional<Image> run();
 
@@ -232,6 +204,7 @@ private:
     std::optional<Image> decodeRows(std::span<const std::uint8_t> compressed);
 
     std::span<const std::uint8_t> data_;
+    const ZlibCodec& zlib_;
     std::string* error_;
     Header h_;
     Colours colours_;
@@ -337,7 +310,7 @@ std::optional<Image> Decoder::run() {
         const bool used = critical || type == tag("tRNS");
         if (used) {
             // CRC over the type and body; checked for every chunk that is read.
-            const std::uint32_t crc = libdeflate_crc32(0, data_.data() + at + 4, std::size_t{length} + 4);
+            const std::uint32_t crc = zlib_.crc32(0, data_.subspan(at + 4, std::size_t{length} + 4));
             if (crc != be32(body + length)) {
                 if (critical) return fail("CRC error in a critical chunk");
                 at += std::size_t{length} + 12;
@@ -422,14 +395,12 @@ std::optional<Image> Decoder::decodeRows(std::span<const std::uint8_t> compresse
         raw = rows.data();
     }
 
-    std::size_t produced = 0;
-    const libdeflate_result rc = libdeflate_zlib_decompress(decompressor(), compressed.data(),
-                                                            compressed.size(), raw, total, &produced);
-    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) {
-        if (!inflatePrefix(compressed, raw, total)) return fail("image data is corrupt");
-    } else if (rc == LIBDEFLATE_SHORT_OUTPUT) {
+    switch (zlib_.inflateInto(compressed, {raw, total})) {
+    case Inflated::Complete:
+        break;
+    case Inflated::Short:
         return fail("not enough image data");
-    } else if (rc != LIBDEFLATE_SUCCESS) {
+    case Inflated::Corrupt:
         return fail("image data is corrupt");
     }
 
@@ -481,7 +452,12 @@ std::optional<Image> Decoder::decodeRows(std::span<const std::uint8_t> compresse
 } // namespace
 
 std::optional<Image> decodePng(std::span<const std::uint8_t> data, std::string* error) {
-    return Decoder(data, error).run();
+    return Decoder(data, zlib(), error).run();
+}
+
+std::optional<Image> decodePng(std::span<const std::uint8_t> data, const ZlibCodec& zlib,
+                               std::string* error) {
+    return Decoder(data, zlib, error).run();
 }
 
 } // namespace engine

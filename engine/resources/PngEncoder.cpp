@@ -1,9 +1,9 @@
 // PNG writing: 8-bit RGB when every pixel is opaque (screenshots of the
 // window always are), else RGBA; every row filtered with "up", the whole
-// image compressed by libdeflate in one call into a single IDAT chunk.
+// image compressed in one call (engine/resources/Zlib.h) into a single IDAT
+// chunk.
 #include "engine/resources/Image.h"
-
-#include <libdeflate.h>
+#include "engine/resources/Zlib.h"
 
 #include <cstring>
 #include <memory>
@@ -11,21 +11,17 @@
 namespace engine {
 namespace {
 
-// Screenshots and photos are written while the game runs: a fast level that
-// still packs flat art and gradients well.
-constexpr int kCompressionLevel = 3;
-
 void put32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24), p[1] = static_cast<std::uint8_t>(v >> 16);
     p[2] = static_cast<std::uint8_t>(v >> 8), p[3] = static_cast<std::uint8_t>(v);
 }
 
 // Appends a chunk whose body is already in place after an 8-byte gap at `at`.
-void closeChunk(std::vector<std::uint8_t>& out, std::size_t at, const char* type) {
+void closeChunk(std::vector<std::uint8_t>& out, std::size_t at, const char* type, const ZlibCodec& zlib) {
     const std::size_t length = out.size() - at - 8;
     put32(out.data() + at, static_cast<std::uint32_t>(length));
     std::memcpy(out.data() + at + 4, type, 4);
-    const std::uint32_t crc = libdeflate_crc32(0, out.data() + at + 4, length + 4);
+    const std::uint32_t crc = zlib.crc32(0, {out.data() + at + 4, length + 4});
     out.resize(out.size() + 4);
     put32(out.data() + out.size() - 4, crc);
 }
@@ -78,25 +74,19 @@ void dropAlpha(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
         std::memcpy(out + i * 3, in + i * 4, 4);
 }
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
 } // namespace
 
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error) {
+    return encodePng(image, zlib(), error);
+}
+
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const ZlibCodec& zlib,
+                                                   std::string* error) {
     if (image.empty() || image.width > kMaxImageSide || image.height > kMaxImageSide ||
         image.pixels.size() != std::size_t(image.width) * image.height * 4) {
         if (error) *error = "cannot encode an empty or inconsistent image";
         return std::nullopt;
     }
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(kCompressionLevel));
-    if (!compressor) {
-        if (error) *error = "the compressor could not be made";
-        return std::nullopt;
-    }
-
     // Filtered rows: a filter byte (2, "up") and the row less the one above,
     // of straight colour. Opaque pictures (every screenshot of the window)
     // leave alpha out: a quarter less to compress, and their colour is
@@ -128,10 +118,13 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::stri
 
     // Compressed into memory that is not cleared first, so only the pages
     // the compressor writes are ever touched; then copied behind the header.
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
+    const std::size_t bound = zlib.deflateBound(filteredSize);
+    if (bound == 0) {
+        if (error) *error = "the compressor could not be made";
+        return std::nullopt;
+    }
     const auto packedData = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-    const std::size_t packed =
-        libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredSize, packedData.get(), bound);
+    const std::size_t packed = zlib.deflate({filtered.get(), filteredSize}, packedData.get(), bound);
     filtered.reset();
     if (packed == 0) {
         if (error) *error = "PNG encoding failed: the compressor ran out of room";
@@ -148,16 +141,16 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::stri
     put32(ihdr + 4, static_cast<std::uint32_t>(image.height));
     ihdr[8] = 8, ihdr[9] = opaque ? 2 : 6; // 8-bit RGB or RGBA
     ihdr[10] = ihdr[11] = ihdr[12] = 0;    // deflate, adaptive filters, not interlaced
-    closeChunk(png, 8, "IHDR");
+    closeChunk(png, 8, "IHDR", zlib);
 
     std::size_t at = png.size();
     png.resize(at + 8 + packed);
     std::memcpy(png.data() + at + 8, packedData.get(), packed);
-    closeChunk(png, at, "IDAT");
+    closeChunk(png, at, "IDAT", zlib);
 
     at = png.size();
     png.resize(at + 8);
-    closeChunk(png, at, "IEND");
+    closeChunk(png, at, "IEND", zlib);
     return png;
 }
 

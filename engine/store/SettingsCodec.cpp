@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <zlib.h>
 
 #include <pugixml.hpp>
 
 #include "engine/resources/Utf8.h"
+#include "engine/resources/Zlib.h"
 
 namespace engine {
 
@@ -22,14 +22,7 @@ constexpr std::string_view kSealEnd = " -->\n";
 constexpr std::size_t kSealLength = kSealStart.size() + 8 + kSealEnd.size();
 
 std::uint32_t crcOf(std::string_view data) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes the length as uInt; feed large inputs in pieces.
-    while (!data.empty()) {
-        const std::size_t n = std::min<std::size_t>(data.size(), 1u << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(n));
-        data.remove_prefix(n);
-    }
-    return static_cast<std::uint32_t>(crc);
+    return zlib().crc32(0, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
 }
 
 void appendEscaped(std::string& out, std::string_view text) {

@@ -200,6 +200,11 @@ TEST(PngDecoder, OddAndBrokenFilesAsLibpng) {
     Bytes wrongAdler = body;
     wrongAdler.back() ^= 1;
     Bytes shortData(body.begin(), body.end() - 40);
+    // A whole stream that holds only the first half of the rows.
+    Bytes rows(16 * (16 * 4 + 1));
+    uLongf rowsSize = static_cast<uLongf>(rows.size());
+    ASSERT_EQ(uncompress(rows.data(), &rowsSize, body.data(), static_cast<uLong>(body.size())), Z_OK);
+    const Bytes halfRows = fixtures::zlibCompress(Bytes(rows.begin(), rows.begin() + rows.size() / 2));
 
     struct Case {
         const char* name;
@@ -221,6 +226,7 @@ TEST(PngDecoder, OddAndBrokenFilesAsLibpng) {
         {"no IEND", build({ihdrOnly, idatChunk}), Outcome::Fails},
         {"no IDAT", build({ihdrOnly, iend}), Outcome::Fails},
         {"image data short", build({ihdrOnly, chunk("IDAT", shortData), iend}), Outcome::Fails},
+        {"image data ending early", build({ihdrOnly, chunk("IDAT", halfRows), iend}), Outcome::Fails},
         {"first chunk not IHDR", build({Bytes(good.begin(), good.begin() + 8), idatChunk, iend}),
          Outcome::Fails},
     };
