@@ -8,8 +8,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace engine::native {
 namespace {
@@ -113,12 +117,84 @@ std::optional<std::vector<std::uint8_t>> inflateWhole(std::span<const std::uint8
     return out;
 }
 
+// From this size on (a window's screenshot, a photo) the data is compressed
+// in two halves at once, each by zlib at its fastest level on a thread of
+// its own: the first half ends on a sync flush (an empty stored block, byte
+// aligned and not the last), the second closes the stream, so the two raw
+// streams joined make one. Smaller data goes to libdeflate in one call,
+// which packs tighter but on one core.
+constexpr std::size_t kHalvesFrom = std::size_t{2} << 20;
+constexpr int kHalfLevel = 1;
+
+// Room for one half as raw deflate: zlib's bound (which counts a header and
+// trailer a raw stream leaves out) and the sync flush's empty block.
+std::size_t halfBound(std::size_t bytes) {
+    return compressBound(static_cast<uLong>(bytes)) + 8;
+}
+
+// `in` as raw deflate into `out`, ending on a sync flush or (last) closing
+// the stream; its size, or 0 when it does not fit.
+std::size_t deflateHalf(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity,
+                        bool last) {
+    z_stream z{};
+    if (deflateInit2(&z, kHalfLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, UINT_MAX));
+    const int rc = ::deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool whole = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    const std::size_t size = z.total_out;
+    deflateEnd(&z);
+    return whole ? size : 0;
+}
+
+std::size_t halvesBound(std::size_t bytes) {
+    return 2 + halfBound(bytes / 2) + halfBound(bytes - bytes / 2) + 4;
+}
+
+std::size_t deflateInHalves(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity) {
+    const auto first = in.first(in.size() / 2), second = in.subspan(in.size() / 2);
+    const std::size_t firstRoom = halfBound(first.size()), secondRoom = halfBound(second.size());
+    if (capacity < halvesBound(in.size())) return 0;
+    // The second half is packed behind the room of the first, then moved up.
+    std::uint8_t* secondAt = out + 2 + firstRoom;
+    std::size_t firstSize = 0;
+    std::uint32_t firstAdler = 0;
+    auto packFirst = [&] {
+        firstSize = deflateHalf(first, out + 2, firstRoom, false);
+        firstAdler = libdeflate_adler32(1, first.data(), first.size());
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(packFirst);
+    } catch (const std::system_error&) {
+        packFirst(); // no thread to be had: one after the other
+    }
+    const std::size_t secondSize = deflateHalf(second, secondAt, secondRoom, true);
+    const std::uint32_t secondAdler = libdeflate_adler32(1, second.data(), second.size());
+    if (helper.joinable()) helper.join();
+    if (firstSize == 0 || secondSize == 0) return 0;
+
+    out[0] = 0x78, out[1] = 0x01; // deflate, 32 KiB window, fastest level
+    std::memmove(out + 2 + firstSize, secondAt, secondSize);
+    const auto adler = static_cast<std::uint32_t>(
+        adler32_combine(firstAdler, secondAdler, static_cast<z_off_t>(second.size())));
+    std::uint8_t* tail = out + 2 + firstSize + secondSize;
+    tail[0] = static_cast<std::uint8_t>(adler >> 24), tail[1] = static_cast<std::uint8_t>(adler >> 16);
+    tail[2] = static_cast<std::uint8_t>(adler >> 8), tail[3] = static_cast<std::uint8_t>(adler);
+    return 2 + firstSize + secondSize + 4;
+}
+
 std::size_t deflateBound(std::size_t bytes) {
     libdeflate_compressor* c = compressor();
-    return c ? libdeflate_zlib_compress_bound(c, bytes) : 0;
+    if (!c) return 0;
+    const std::size_t whole = libdeflate_zlib_compress_bound(c, bytes);
+    return bytes < kHalvesFrom ? whole : std::max(whole, halvesBound(bytes));
 }
 
 std::size_t deflate(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity) {
+    if (in.size() >= kHalvesFrom) return deflateInHalves(in, out, capacity);
     libdeflate_compressor* c = compressor();
     return c ? libdeflate_zlib_compress(c, in.data(), in.size(), out, capacity) : 0;
 }

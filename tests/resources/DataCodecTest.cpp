@@ -1,8 +1,12 @@
 #include "Fixtures.h"
 #include "engine/resources/Base64.h"
 #include "engine/resources/Decompress.h"
+#include "engine/resources/Zlib.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
 
 using fixtures::Bytes;
 
@@ -73,6 +77,45 @@ TEST(Decompress, LimitIsExactAndBadStreamsFail) {
         EXPECT_FALSE(engine::decompress(bytes, 1 << 20, &why)) << name;
         EXPECT_FALSE(why.empty()) << name;
     }
+}
+
+// The build's deflate on pictures of every size: large ones are packed in
+// pieces at once and joined into one stream. Whatever the size (around the
+// size where packing in pieces starts, odd ones) and the data (noise, which
+// fills the bound; long runs; sparse bytes), the stream reads back whole
+// through the codec's own inflater and through zlib, fits the bound, and
+// with a byte less room than it needs there is no stream at all.
+TEST(Deflate, EverySizeReadsBackWholeAndFitsTheBound) {
+    const engine::ZlibCodec& codec = engine::zlib();
+    std::mt19937 random(7);
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    for (const std::size_t size : {std::size_t{1000}, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 6 * MiB + 12345})
+        for (const char* kind : {"noise", "runs", "sparse"}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes of " + kind);
+            Bytes data(size);
+            for (std::size_t i = 0; i < size; ++i)
+                data[i] = kind[0] == 'n'   ? static_cast<std::uint8_t>(random())
+                          : kind[0] == 'r' ? static_cast<std::uint8_t>(i / 1000 % 7)
+                                           : static_cast<std::uint8_t>(random() % 16 ? 0 : random());
+            const std::size_t bound = codec.deflateBound(size);
+            Bytes packed(bound);
+            const std::size_t used = codec.deflate(data, packed.data(), bound);
+            ASSERT_GT(used, 0u);
+            ASSERT_LE(used, bound);
+            packed.resize(used);
+
+            Bytes back(size);
+            EXPECT_EQ(codec.inflateInto(packed, back), engine::Inflated::Complete);
+            EXPECT_TRUE(back == data);
+            uLongf unpacked = size;
+            Bytes viaZlib(size);
+            EXPECT_EQ(uncompress(viaZlib.data(), &unpacked, packed.data(), used), Z_OK);
+            EXPECT_EQ(unpacked, size);
+            EXPECT_TRUE(viaZlib == data);
+
+            Bytes tooSmall(used - 1);
+            EXPECT_EQ(codec.deflate(data, tooSmall.data(), tooSmall.size()), 0u);
+        }
 }
 
 } // namespace
