@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -35,10 +37,35 @@ Bytes16 load16(const std::uint8_t* p) {
     return v;
 }
 
-// Whether every alpha is 255, a row at a time.
-bool isOpaque(const Image& image) {
+// Pictures of this many pixels or more (a window's screenshot, a photo) are
+// scanned and filtered in two halves of rows at once, where the build has
+// threads.
+constexpr std::int64_t kHalvesFrom = std::int64_t{1} << 19;
+
+// Runs work(first, last) over rows [0, height): in two halves at once for
+// large pictures, the first on a thread of its own.
+template <class Work> void overRows(const Image& image, Work work) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    if (std::int64_t{image.width} * image.height >= kHalvesFrom) {
+        const int half = image.height / 2;
+        std::thread helper;
+        try {
+            helper = std::thread([&] { work(0, half); });
+        } catch (const std::system_error&) {
+            work(0, half); // no thread to be had: one after the other
+        }
+        work(half, image.height);
+        if (helper.joinable()) helper.join();
+        return;
+    }
+#endif
+    work(0, image.height);
+}
+
+// Whether every alpha is 255 in rows [first, last).
+bool isOpaque(const Image& image, int first, int last) {
     const std::size_t bytes = std::size_t(image.width) * 4;
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = first; y < last; ++y) {
         const std::uint8_t* p = image.row(y);
         Bytes16 all = ~Bytes16{};
         std::size_t i = 0;
@@ -67,11 +94,43 @@ void subtractRow(const std::uint8_t* row, const std::uint8_t* above, std::uint8_
         out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
 }
 
-// RGBA to RGB with one 4-byte store per pixel, each overlapping the next:
-// `out` must have one byte of room past the last pixel.
+// RGBA to RGB with one 4-byte store per pixel, each overlapping the next,
+// and three bytes for the last: nothing past the row is touched.
 void dropAlpha(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i)
+    for (std::size_t i = 0; i + 1 < pixels; ++i)
         std::memcpy(out + i * 3, in + i * 4, 4);
+    std::memcpy(out + (pixels - 1) * 3, in + (pixels - 1) * 4, 3);
+}
+
+// Rows [first, last) filtered into `filtered`, (stride + 1) bytes a row: a
+// filter byte (2, "up") and the row less the one above, of straight colour.
+void filterRows(const Image& image, bool opaque, int first, int last, std::uint8_t* filtered) {
+    const std::size_t width = std::size_t(image.width);
+    const std::size_t stride = width * (opaque ? 3 : 4);
+    // Opaque: the row's difference, before alpha is dropped. Else two rows
+    // made straight, this one and the one above.
+    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(width * 4 * (opaque ? 1 : 2));
+    auto straight = [&](int y) {
+        std::uint8_t* row = scratch.get() + (y & 1) * stride;
+        if (image.premultiplied)
+            unpremultiplyRow(image.row(y), row, width);
+        else
+            std::memcpy(row, image.row(y), stride);
+        return row;
+    };
+    if (!opaque && first > 0) straight(first - 1);
+    for (int y = first; y < last; ++y) {
+        std::uint8_t* out = filtered + std::size_t(y) * (stride + 1);
+        out[0] = y == 0 ? 0 : 2;
+        if (opaque) {
+            subtractRow(image.row(y), y == 0 ? nullptr : image.row(y - 1), scratch.get(), width * 4);
+            dropAlpha(scratch.get(), out + 1, width);
+            continue;
+        }
+        const std::uint8_t* row = straight(y);
+        const std::uint8_t* above = y == 0 ? nullptr : scratch.get() + ((y + 1) & 1) * stride;
+        subtractRow(row, above, out + 1, stride);
+    }
 }
 
 } // namespace
@@ -87,34 +146,15 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
         if (error) *error = "cannot encode an empty or inconsistent image";
         return std::nullopt;
     }
-    // Filtered rows: a filter byte (2, "up") and the row less the one above,
-    // of straight colour. Opaque pictures (every screenshot of the window)
-    // leave alpha out: a quarter less to compress, and their colour is
-    // straight as it stands.
-    const bool opaque = isOpaque(image);
-    const std::size_t width = std::size_t(image.width);
-    const std::size_t stride = width * (opaque ? 3 : 4);
+    // Opaque pictures (every screenshot of the window) leave alpha out: a
+    // quarter less to compress, and their colour is straight as it stands.
+    bool halfOpaque[2] = {true, true};
+    overRows(image, [&](int first, int last) { halfOpaque[first > 0] = isOpaque(image, first, last); });
+    const bool opaque = halfOpaque[0] && halfOpaque[1];
+    const std::size_t stride = std::size_t(image.width) * (opaque ? 3 : 4);
     const std::size_t filteredSize = std::size_t(image.height) * (stride + 1);
-    auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize + 1);
-    // Opaque: the row's difference, before alpha is dropped. Else two rows
-    // made straight, this one and the one above.
-    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(width * 4 * (opaque ? 1 : 2));
-    for (int y = 0; y < image.height; ++y) {
-        std::uint8_t* out = filtered.get() + std::size_t(y) * (stride + 1);
-        out[0] = y == 0 ? 0 : 2;
-        if (opaque) {
-            subtractRow(image.row(y), y == 0 ? nullptr : image.row(y - 1), scratch.get(), width * 4);
-            dropAlpha(scratch.get(), out + 1, width);
-            continue;
-        }
-        std::uint8_t* row = scratch.get() + (y & 1) * stride;
-        const std::uint8_t* above = y == 0 ? nullptr : scratch.get() + ((y + 1) & 1) * stride;
-        if (image.premultiplied)
-            unpremultiplyRow(image.row(y), row, width);
-        else
-            std::memcpy(row, image.row(y), stride);
-        subtractRow(row, above, out + 1, stride);
-    }
+    auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
+    overRows(image, [&](int first, int last) { filterRows(image, opaque, first, last, filtered.get()); });
 
     // Compressed into memory that is not cleared first, so only the pages
     // the compressor writes are ever touched; then copied behind the header.
@@ -134,6 +174,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
     // Signature, IHDR, IDAT and IEND, each chunk's body put in place before
     // its length, type and CRC are filled in.
     std::vector<std::uint8_t> png(8 + 8 + 13);
+    png.reserve(png.size() + 4 + 12 + packed + 12);
     const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::memcpy(png.data(), signature, 8);
     std::uint8_t* ihdr = png.data() + 16;

@@ -130,10 +130,17 @@ TEST(PngDecode, EveryColourTypeBecomesStraightRgba8) {
 // is its last: in the last row, and for most widths past the row's last
 // whole 16 bytes. A premultiplied opaque picture is written as it stands.
 TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
-    enum class Alpha { pattern, opaque, oneTranslucentAtTheEnd, opaquePremultiplied };
-    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {17, 3}, {64, 64}, {640, 2}})
-        for (Alpha alpha :
-             {Alpha::pattern, Alpha::opaque, Alpha::oneTranslucentAtTheEnd, Alpha::opaquePremultiplied}) {
+    enum class Alpha {
+        pattern,
+        opaque,
+        oneTranslucentAtTheEnd,
+        oneTranslucentAtTheStart,
+        opaquePremultiplied
+    };
+    // 1024 x 513 is large enough to be scanned and filtered in two halves.
+    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {17, 3}, {64, 64}, {640, 2}, {1024, 513}})
+        for (Alpha alpha : {Alpha::pattern, Alpha::opaque, Alpha::oneTranslucentAtTheEnd,
+                            Alpha::oneTranslucentAtTheStart, Alpha::opaquePremultiplied}) {
             SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " case " + std::to_string(int(alpha)));
             Image source = fixtures::patternImage(w, h);
             if (alpha == Alpha::pattern)
@@ -142,6 +149,7 @@ TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
                 for (std::size_t i = 3; i < source.pixels.size(); i += 4)
                     source.pixels[i] = 255;
             if (alpha == Alpha::oneTranslucentAtTheEnd) source.pixels.back() = 254;
+            if (alpha == Alpha::oneTranslucentAtTheStart) source.pixels[3] = 254;
             source.premultiplied = alpha == Alpha::opaquePremultiplied;
             const bool opaque = alpha == Alpha::opaque || alpha == Alpha::opaquePremultiplied;
             std::string error;
@@ -158,27 +166,33 @@ TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
 
 TEST(PngEncode, PremultipliedRowsOpaqueOrNotAreWrittenStraightInAnyOrder) {
     // Opaque rows are written as they are, the others un-premultiplied; the
-    // "up" filter must see the right row above either way. 37 pixels a row
-    // leave a tail beyond whole groups of four.
+    // "up" filter must see the right row above either way. 37 and 1021
+    // pixels a row leave a tail beyond whole groups of four; 1021 x 514 is
+    // filtered in two halves, split between two translucent rows (256, 257).
     const bool opaqueRow[] = {true, true, false, true, false, false, true};
-    Image pre;
-    pre.width = 37;
-    pre.height = 7;
-    for (int y = 0; y < pre.height; ++y)
-        for (int x = 0; x < pre.width; ++x) {
-            const auto a = static_cast<std::uint8_t>(opaqueRow[y] || x % 5 == 0 ? 255 : 40 + 5 * x);
-            for (int c = 0; c < 3; ++c)
-                pre.pixels.push_back(static_cast<std::uint8_t>((x * 7 + y * 31 + c * 50) % 256 * a / 255));
-            pre.pixels.push_back(a);
-        }
-    pre.premultiplied = true;
-    Image expected = pre;
-    engine::unpremultiplyAlpha(expected);
-    auto png = engine::encodePng(pre);
-    ASSERT_TRUE(png);
-    auto back = engine::decodePng(*png);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->pixels, expected.pixels);
+    for (auto [w, h] : {std::pair{37, 7}, {1021, 514}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Image pre;
+        pre.width = w;
+        pre.height = h;
+        for (int y = 0; y < pre.height; ++y)
+            for (int x = 0; x < pre.width; ++x) {
+                const auto a =
+                    static_cast<std::uint8_t>(opaqueRow[y % 7] || x % 5 == 0 ? 255 : 40 + 5 * x % 200);
+                for (int c = 0; c < 3; ++c)
+                    pre.pixels.push_back(
+                        static_cast<std::uint8_t>((x * 7 + y * 31 + c * 50) % 256 * a / 255));
+                pre.pixels.push_back(a);
+            }
+        pre.premultiplied = true;
+        Image expected = pre;
+        engine::unpremultiplyAlpha(expected);
+        auto png = engine::encodePng(pre);
+        ASSERT_TRUE(png);
+        auto back = engine::decodePng(*png);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->pixels == expected.pixels);
+    }
 }
 
 TEST(PngEncode, PremultipliedImageIsWrittenStraight) {
