@@ -6,6 +6,12 @@
 // and reads one pixel back, so the GPU work is inside the time. Each
 // benchmark prints the peers' time per frame from the same run and the
 // ratios (ours / peer: below 1 means ours is faster).
+//
+// The three take turns in rounds (which goes first changes each round), and
+// every figure is the median over the rounds, so that a burst of load on a
+// shared machine moves one round, not the result: run it pinned, e.g.
+// `taskset -c 2,3 bench_sprites`. The main thread's CPU time per frame is
+// printed beside the wall time (the rest is the rasteriser's threads).
 #include "engine/nodes/Sprite.h"
 #include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
@@ -15,6 +21,9 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -217,53 +226,98 @@ struct Sdl {
     }
 };
 
-template <class Drawer> double secondsPerFrame(Drawer& d, int frames) {
-    d.frame(); // uploads and warms up
-    const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i)
-        d.frame();
-    return std::chrono::duration<double>(Clock::now() - start).count() / frames;
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+struct PerFrame {
+    double wall = 0, cpu = 0; // seconds
+};
+
+template <class Drawer> PerFrame timePerFrame(Drawer& d, int frames) {
+    d.frame(); // uploads and warms up
+    const auto start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < frames; ++i)
+        d.frame();
+    return {std::chrono::duration<double>(Clock::now() - start).count() / frames,
+            (threadCpuSeconds() - cpuStart) / frames};
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One round per iteration: each drawer in turn draws `frames` frames.
 void BM_SpritesBesidePeers(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto sprites = placements(count);
-    const int frames = std::max(10, 20000 / count);
-    double ours = 0, minimal = 0, sdl = 0;
+    const int frames = std::max(20, 40000 / count);
+    std::vector<double> ours, minimal, sdl, oursCpu, minimalCpu, sdlCpu, overMinimal, overSdl;
     bool sdlOk = true;
+    int round = 0;
     for (auto _ : state) {
-        {
+        PerFrame o, m, s;
+        auto runSdl = [&] {
             Sdl peer(sprites);
-            if (!peer.renderer) {
+            if (peer.renderer)
+                s = timePerFrame(peer, frames);
+            else
                 sdlOk = false;
-            } else {
-                sdl += secondsPerFrame(peer, frames);
-            }
-        }
+        };
         std::string why;
         auto context = EglContext::create(kWidth, kHeight, &why);
         if (!context) {
             state.SkipWithError(("no EGL display: " + why).c_str());
             return;
         }
-        {
+        auto runMinimal = [&] {
             Minimal peer(sprites);
             peer.framebuffer = context->framebuffer();
-            minimal += secondsPerFrame(peer, frames);
-        }
-        {
+            m = timePerFrame(peer, frames);
+        };
+        auto runOurs = [&] {
             Ours drawer(sprites);
-            ours += secondsPerFrame(drawer, frames);
+            o = timePerFrame(drawer, frames);
+        };
+        // SDL's context is its own; ours and the minimal loop share the EGL one.
+        switch (round++ % 3) {
+        case 0:
+            runOurs(), runMinimal(), context.reset(), runSdl();
+            break;
+        case 1:
+            runMinimal(), runOurs(), context.reset(), runSdl();
+            break;
+        default:
+            context.reset(), runSdl();
+            context = EglContext::create(kWidth, kHeight, &why);
+            if (!context) {
+                state.SkipWithError(("no EGL display: " + why).c_str());
+                return;
+            }
+            runOurs(), runMinimal();
+            break;
         }
+        ours.push_back(o.wall), minimal.push_back(m.wall), sdl.push_back(s.wall);
+        oursCpu.push_back(o.cpu), minimalCpu.push_back(m.cpu), sdlCpu.push_back(s.cpu);
+        overMinimal.push_back(o.wall / m.wall);
+        if (s.wall > 0) overSdl.push_back(o.wall / s.wall);
     }
-    const double n = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ours_us"] = ours / n * 1e6;
-    state.counters["minimal_gles2_us"] = minimal / n * 1e6;
-    state.counters["ours_over_minimal"] = ours / minimal;
+    state.counters["ours_us"] = median(ours) * 1e6;
+    state.counters["ours_cpu_us"] = median(oursCpu) * 1e6;
+    state.counters["minimal_gles2_us"] = median(minimal) * 1e6;
+    state.counters["minimal_gles2_cpu_us"] = median(minimalCpu) * 1e6;
+    state.counters["ours_over_minimal"] = median(overMinimal);
     if (sdlOk) {
-        state.counters["sdl2_us"] = sdl / n * 1e6;
-        state.counters["ours_over_sdl2"] = ours / sdl;
+        state.counters["sdl2_us"] = median(sdl) * 1e6;
+        state.counters["sdl2_cpu_us"] = median(sdlCpu) * 1e6;
+        state.counters["ours_over_sdl2"] = median(overSdl);
     }
 }
 BENCHMARK(BM_SpritesBesidePeers)
@@ -271,7 +325,7 @@ BENCHMARK(BM_SpritesBesidePeers)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(8000)
-    ->Iterations(3)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
