@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -70,10 +71,18 @@ bool allWhite(const std::vector<Quad>& quads, std::uint32_t first, std::uint32_t
 
 // The texels a picture's draws can show: the smallest box holding every
 // texel with any non-zero byte (premultiplied colour: outside it the picture
-// adds nothing to what is under it), and whether every texel is opaque.
+// adds nothing to what is under it), the same per band of kBandRows rows
+// (a round shape is narrower at its top and bottom), and whether every
+// texel is opaque.
+constexpr int kBandRows = 8;
+struct Span {
+    int x0 = 0, x1 = -1; // inclusive texel columns; x1 < x0 when empty
+};
 struct ContentBox {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // inclusive texel bounds; x1 < x0 when there is nothing
     bool opaque = false;
+    std::vector<Span> bands; // band b: rows [b * kBandRows, (b + 1) * kBandRows); none for render targets
+    bool ragged = false;     // some band with content is narrower than the box
 };
 
 ContentBox findContent(const Image& image) {
@@ -97,21 +106,29 @@ ContentBox findContent(const Image& image) {
     while (rowEmpty(bottom))
         --bottom;
     // Only the margins left of the leftmost and right of the rightmost
-    // texel found so far need looking at in each row.
+    // texel found so far in a band need looking at in each of its rows.
+    box.bands.resize(static_cast<std::size_t>((h + kBandRows - 1) / kBandRows));
     int left = w, right = -1;
     for (int y = top; y <= bottom; ++y) {
-        for (int x = 0; x < left; ++x)
+        Span& band = box.bands[static_cast<std::size_t>(y / kBandRows)];
+        if (band.x1 < band.x0) band = {w, -1};
+        for (int x = 0; x < band.x0; ++x)
             if (texel(x, y)) {
-                left = x;
+                band.x0 = x;
                 break;
             }
-        for (int x = w - 1; x > right; --x)
+        for (int x = w - 1; x > band.x1; --x)
             if (texel(x, y)) {
-                right = x;
+                band.x1 = x;
                 break;
             }
+        left = std::min(left, band.x0), right = std::max(right, band.x1);
     }
-    box = {left, top, right, bottom, false};
+    box.x0 = left, box.y0 = top, box.x1 = right, box.y1 = bottom;
+    for (int b = top / kBandRows; b <= bottom / kBandRows; ++b) {
+        const Span& band = box.bands[static_cast<std::size_t>(b)];
+        box.ragged = box.ragged || band.x1 < band.x0 || band.x0 > left || band.x1 < right;
+    }
     if (left == 0 && top == 0 && right == w - 1 && bottom == h - 1) {
         box.opaque = true;
         for (std::size_t i = 3; i < image.pixels.size() && box.opaque; i += 4)
@@ -168,7 +185,9 @@ public:
     bool complete = false;
     bool hasStencil = false;
     bool linear = true;
-    ContentBox content; // of the pixels uploaded
+    // Of the pixels uploaded; of a render target, every pixel drawn since
+    // it was last cleared to nothing.
+    ContentBox content;
     bool contentKnown = false;
 
 private:
@@ -387,6 +406,8 @@ GlesBackend::GpuTexture* GlesBackend::renderTargetFor(Texture2D& target) {
         glClearColor(0, 0, 0, 0);
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gpu->content = {};
+        gpu->contentKnown = true;
     } else {
         traceError("render target " + std::to_string(target.getPixelsWide()) + "x" +
                    std::to_string(target.getPixelsHigh()) + " is not complete");
@@ -417,6 +438,49 @@ void GlesBackend::pointAttributes(std::uint32_t firstQuad) {
                           reinterpret_cast<const void*>(base + offsetof(QuadVertex, u)));
 }
 
+void GlesBackend::noteCleared(const Texture2D& target, const Color4F& colour) {
+    auto* gpu = dynamic_cast<GpuTexture*>(target.deviceData());
+    if (!gpu) return;
+    gpu->content = {};
+    if (colour.r != 0 || colour.g != 0 || colour.b != 0 || colour.a != 0)
+        gpu->content = {0, 0, target.getPixelsWide() - 1, target.getPixelsHigh() - 1, false, {}};
+}
+
+void GlesBackend::noteDrawn(const Texture2D& target, const Coverage& coverage, const RenderPass& pass,
+                            const RenderOp& op, const float projection[4]) {
+    auto* gpu = dynamic_cast<GpuTexture*>(target.deviceData());
+    if (!gpu) return;
+    // The target's texel rows are the pass's window rows.
+    ContentBox& box = gpu->content;
+    auto add = [&](const PixelBox& b) {
+        if (b.empty()) return;
+        if (box.x1 < box.x0) {
+            box = {b.x0, b.y0, b.x1 - 1, b.y1 - 1, false, {}};
+            return;
+        }
+        box.x0 = std::min(box.x0, b.x0), box.y0 = std::min(box.y0, b.y0);
+        box.x1 = std::max(box.x1, b.x1 - 1), box.y1 = std::max(box.y1, b.y1 - 1);
+    };
+    if (coverage.pieces > 0) {
+        for (int i = 0; i < coverage.pieces; ++i)
+            add(coverage.piece[static_cast<std::size_t>(i)]);
+        return;
+    }
+    const float fbw = pass.pixels.width, fbh = pass.pixels.height;
+    float x0 = fbw, y0 = fbh, x1 = 0, y1 = 0;
+    for (std::uint32_t q = op.first; q < op.first + op.count; ++q)
+        for (const QuadVertex& v : pass.quads[q].v) {
+            const float x = (v.x * projection[0] + projection[1] + 1) * fbw / 2;
+            const float y = (v.y * projection[2] + projection[3] + 1) * fbh / 2;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    // A pixel more on every side than the quads touch, inside the target.
+    add({static_cast<int>(std::clamp(std::floor(x0) - 1, 0.0f, fbw)),
+         static_cast<int>(std::clamp(std::floor(y0) - 1, 0.0f, fbh)),
+         static_cast<int>(std::clamp(std::ceil(x1) + 1, 0.0f, fbw)),
+         static_cast<int>(std::clamp(std::ceil(y1) + 1, 0.0f, fbh))});
+}
+
 GlesBackend::Coverage GlesBackend::coverageOf(const RenderPass& pass, const RenderOp& op,
                                               const float projection[4]) const {
     const Coverage none;
@@ -430,20 +494,31 @@ GlesBackend::Coverage GlesBackend::coverageOf(const RenderPass& pass, const Rend
 
     const int w = op.state.texture->getPixelsWide(), h = op.state.texture->getPixelsHigh();
     const bool whole = content.x0 == 0 && content.y0 == 0 && content.x1 == w - 1 && content.y1 == h - 1;
-    bool opaque = whole && content.opaque && op.state.blend.src == GL_ONE &&
-                  op.state.blend.dst == GL_ONE_MINUS_SRC_ALPHA;
-    // The texture coordinates whose samples can reach the box: bilinear
-    // filtering reads half a texel beyond a texel's own square, and the
-    // picture's edge texels repeat without end.
-    constexpr float kFar = 1e9f;
-    const float u0 = content.x0 == 0 ? -kFar : (content.x0 - 1.0f) / w;
-    const float u1 = content.x1 == w - 1 ? kFar : (content.x1 + 2.0f) / w;
-    const float v0 = content.y0 == 0 ? -kFar : (content.y0 - 1.0f) / h;
-    const float v1 = content.y1 == h - 1 ? kFar : (content.y1 + 2.0f) / h;
+    const bool opaqueState = whole && content.opaque && op.state.blend.src == GL_ONE &&
+                             op.state.blend.dst == GL_ONE_MINUS_SRC_ALPHA;
+    const bool byBands = op.count == 1 && content.ragged;
+    if (whole && !opaqueState && !byBands) return none;
+    bool opaque = opaqueState;
 
     const float fbw = pass.pixels.width, fbh = pass.pixels.height;
     auto windowX = [&](float x) { return (x * projection[0] + projection[1] + 1) * fbw / 2; };
     auto windowY = [&](float y) { return (y * projection[2] + projection[3] + 1) * fbh / 2; };
+    // Texture coordinates whose samples can reach texel columns [c0, c1]:
+    // bilinear filtering reads half a texel beyond a texel's own square, and
+    // the picture's edge texels repeat without end.
+    constexpr float kFar = 1e9f;
+    auto uFrom = [&](int c0) {
+        return c0 == 0 ? -kFar : (static_cast<float>(c0) - 1) / static_cast<float>(w);
+    };
+    auto uTo = [&](int c1) {
+        return c1 == w - 1 ? kFar : (static_cast<float>(c1) + 2) / static_cast<float>(w);
+    };
+    auto vFrom = [&](int r0) {
+        return r0 == 0 ? -kFar : (static_cast<float>(r0) - 1) / static_cast<float>(h);
+    };
+    auto vTo = [&](int r1) {
+        return r1 == h - 1 ? kFar : (static_cast<float>(r1) + 2) / static_cast<float>(h);
+    };
     struct Bounds {
         float x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
         void add(float x, float y) {
@@ -451,7 +526,19 @@ GlesBackend::Coverage GlesBackend::coverageOf(const RenderPass& pass, const Rend
         }
         void add(const Bounds& b) { add(b.x0, b.y0), add(b.x1, b.y1); }
     };
+    // Whole pixels, one more on every side than the exact bounds, inside
+    // the framebuffer.
+    auto pixels = [&](const Bounds& b) {
+        PixelBox p;
+        p.x0 = static_cast<int>(std::clamp(std::floor(b.x0) - 1, 0.0f, fbw));
+        p.y0 = static_cast<int>(std::clamp(std::floor(b.y0) - 1, 0.0f, fbh));
+        p.x1 = static_cast<int>(std::clamp(std::ceil(b.x1) + 1, 0.0f, fbw));
+        p.y1 = static_cast<int>(std::clamp(std::ceil(b.y1) + 1, 0.0f, fbh));
+        return p;
+    };
+
     Bounds drawn, shown; // window pixels of all the quads, and of what they show of the box
+    const float u0 = uFrom(content.x0), u1 = uTo(content.x1), v0 = vFrom(content.y0), v1 = vTo(content.y1);
     for (std::uint32_t q = op.first; q < op.first + op.count; ++q) {
         const QuadVertex* v = pass.quads[q].v;
         Bounds quad;
@@ -460,7 +547,7 @@ GlesBackend::Coverage GlesBackend::coverageOf(const RenderPass& pass, const Rend
             if (v[k].color.a != 255) opaque = false;
         }
         drawn.add(quad);
-        if (whole) continue;
+        if (whole && !byBands) continue;
         // Position and texture coordinates are one parallelogram: (a, b)
         // along its edges from corner 0 lead from one to the other.
         const float ex = v[1].x - v[0].x, ey = v[1].y - v[0].y, fx = v[3].x - v[0].x, fy = v[3].y - v[0].y;
@@ -474,36 +561,114 @@ GlesBackend::Coverage GlesBackend::coverageOf(const RenderPass& pass, const Rend
             shown.add(quad);
             continue;
         }
-        // The box within the quad's own texture coordinates, back in window pixels.
-        const float bu0 = std::max(u0, std::min({v[0].u, v[1].u, v[2].u, v[3].u}));
-        const float bu1 = std::min(u1, std::max({v[0].u, v[1].u, v[2].u, v[3].u}));
-        const float bv0 = std::max(v0, std::min({v[0].v, v[1].v, v[2].v, v[3].v}));
-        const float bv1 = std::min(v1, std::max({v[0].v, v[1].v, v[2].v, v[3].v}));
-        if (bu0 > bu1 || bv0 > bv1) continue; // this quad shows none of it
-        for (int k = 0; k < 4; ++k) {
-            const float du = (k & 1 ? bu1 : bu0) - v[0].u, dv = (k & 2 ? bv1 : bv0) - v[0].v;
-            const float a = (du * fv - dv * fu) / det, b = (eu * dv - ev * du) / det;
-            shown.add(windowX(v[0].x + a * ex + b * fx), windowY(v[0].y + a * ey + b * fy));
+        // A box of texture coordinates, within the quad's own, back in window pixels.
+        const float qu0 = std::min({v[0].u, v[1].u, v[2].u, v[3].u}),
+                    qu1 = std::max({v[0].u, v[1].u, v[2].u, v[3].u});
+        const float qv0 = std::min({v[0].v, v[1].v, v[2].v, v[3].v}),
+                    qv1 = std::max({v[0].v, v[1].v, v[2].v, v[3].v});
+        auto toWindow = [&](float bu0, float bu1, float bv0, float bv1, Bounds& out) {
+            bu0 = std::max(bu0, qu0), bu1 = std::min(bu1, qu1), bv0 = std::max(bv0, qv0),
+            bv1 = std::min(bv1, qv1);
+            if (bu0 > bu1 || bv0 > bv1) return false;
+            for (int k = 0; k < 4; ++k) {
+                const float du = (k & 1 ? bu1 : bu0) - v[0].u, dv = (k & 2 ? bv1 : bv0) - v[0].v;
+                const float a = (du * fv - dv * fu) / det, b = (eu * dv - ev * du) / det;
+                out.add(windowX(v[0].x + a * ex + b * fx), windowY(v[0].y + a * ey + b * fy));
+            }
+            return true;
+        };
+        if (whole)
+            shown.add(quad);
+        else
+            toWindow(u0, u1, v0, v1, shown);
+
+        // One large quad, upright (texture rows along window rows): its
+        // bands of rows each get a scissor of their own width.
+        const bool upright = ev == 0 && fu == 0 && ey == 0 && fx == 0 && eu != 0 && fv != 0;
+        if (!byBands || !upright) continue;
+        const float rowsPerPixel = std::abs(static_cast<float>(h) * fv / (windowY(v[3].y) - windowY(v[0].y)));
+        if (!(rowsPerPixel < kBandRows)) continue;
+        // Window rows split at the band edges: each band's scissor starts
+        // where the one before ends, so no fragment is drawn twice; its width
+        // holds every texel a sample in it can reach (those a pixel away and
+        // the filter's reach included).
+        const int reach = 2 + static_cast<int>(std::ceil(rowsPerPixel));
+        const int bands = static_cast<int>(content.bands.size());
+        auto rowY = [&](int row) { // window y of texel row `row`'s top edge
+            const float b = (static_cast<float>(row) / static_cast<float>(h) - v[0].v) / fv;
+            return windowY(v[0].y + b * fy);
+        };
+        const PixelBox all = pixels(quad);
+        const bool rowsUp = rowY(h) > rowY(0); // later texel rows higher in the window
+        std::vector<PixelBox>& pieces = piecesScratch_;
+        pieces.clear();
+        for (int b = content.y0 / kBandRows; b <= content.y1 / kBandRows; ++b) {
+            const int r0 = b * kBandRows, r1 = std::min(h, r0 + kBandRows); // rows [r0, r1)
+            int c0 = w, c1 = -1;
+            for (int n = std::max(0, (r0 - reach) / kBandRows);
+                 n <= std::min(bands - 1, (r1 - 1 + reach) / kBandRows); ++n)
+                if (content.bands[static_cast<std::size_t>(n)].x0 <=
+                    content.bands[static_cast<std::size_t>(n)].x1)
+                    c0 = std::min(c0, content.bands[static_cast<std::size_t>(n)].x0),
+                    c1 = std::max(c1, content.bands[static_cast<std::size_t>(n)].x1);
+            // The first band with content reaches on to the quad's edge before
+            // it, the last one to the edge after it.
+            const float ya = rowY(r0), yb = rowY(r1);
+            int y0 = static_cast<int>(std::lround(std::min(ya, yb))),
+                y1 = static_cast<int>(std::lround(std::max(ya, yb)));
+            if (b == content.y0 / kBandRows) (rowsUp ? y0 : y1) = rowsUp ? all.y0 : all.y1;
+            if (b == content.y1 / kBandRows) (rowsUp ? y1 : y0) = rowsUp ? all.y1 : all.y0;
+            y0 = std::max(y0, all.y0), y1 = std::min(y1, all.y1);
+            if (y1 <= y0) continue;
+            Bounds across;
+            if (c1 < c0 || !toWindow(uFrom(c0), uTo(c1), qv0, qv1, across)) continue;
+            PixelBox piece = pixels(across);
+            piece.y0 = y0, piece.y1 = y1;
+            if (piece.empty()) continue;
+            pieces.push_back(piece);
+        }
+        // Neighbouring pieces go as one (spanning any rows between them,
+        // which no other piece holds) while there are too many: those that
+        // add the fewest pixels first, and any of much the same width.
+        auto joined = [](const PixelBox& a, const PixelBox& b) {
+            return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                            std::max(a.y1, b.y1)};
+        };
+        auto added = [&](std::size_t i) {
+            return joined(pieces[i], pieces[i + 1]).area() - pieces[i].area() - pieces[i + 1].area();
+        };
+        while (pieces.size() > 1) {
+            std::size_t best = 0;
+            for (std::size_t i = 1; i + 1 < pieces.size(); ++i)
+                if (added(i) < added(best)) best = i;
+            const std::int64_t cost = added(best);
+            if (pieces.size() <= kMaxPieces && cost * 16 > pieces[best].area() + pieces[best + 1].area())
+                break;
+            pieces[best] = joined(pieces[best], pieces[best + 1]);
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+        }
+        std::int64_t banded = 0;
+        for (const PixelBox& piece : pieces)
+            banded += piece.area();
+        if (pieces.size() > 1 && pieces.size() <= kMaxPieces && banded * 8 < pixels(shown).area() * 7) {
+            Coverage c;
+            c.opaque = opaque;
+            c.pieces = static_cast<int>(pieces.size());
+            std::copy(pieces.begin(), pieces.end(), c.piece.begin());
+            return c;
         }
     }
     Coverage c;
     c.opaque = opaque;
     if (whole) return c;
     if (shown.x0 > shown.x1) return nothing;
-    // Whole pixels, one more on every side than the exact bounds, inside
-    // the framebuffer.
-    auto pixels = [&](const Bounds& b) {
-        PixelBox p;
-        p.x0 = static_cast<int>(std::clamp(std::floor(b.x0) - 1, 0.0f, fbw));
-        p.y0 = static_cast<int>(std::clamp(std::floor(b.y0) - 1, 0.0f, fbh));
-        p.x1 = static_cast<int>(std::clamp(std::ceil(b.x1) + 1, 0.0f, fbw));
-        p.y1 = static_cast<int>(std::clamp(std::ceil(b.y1) + 1, 0.0f, fbh));
-        return p;
-    };
     const PixelBox all = pixels(drawn), some = pixels(shown);
     if (some.empty()) return nothing;
     // A scissor only where it spares a good share of the fragments.
-    if (some.area() * 8 < all.area() * 7 && all.area() - some.area() >= 256) c.scissor = some;
+    if (some.area() * 8 < all.area() * 7 && all.area() - some.area() >= 256) {
+        c.pieces = 1;
+        c.piece[0] = some;
+    }
     return c;
 }
 
@@ -575,6 +740,7 @@ void GlesBackend::execute(const RenderPass& pass) {
         switch (op.kind) {
         case RenderOp::Kind::Clear:
             noScissor();
+            if (pass.target) noteCleared(*pass.target, op.color);
             // Nothing tests depth, and every mask clears its own stencil bit
             // when it begins: a pass with masks clears depth and stencil
             // together only because tiled GPUs then need not load them.
@@ -623,18 +789,10 @@ void GlesBackend::execute(const RenderPass& pass) {
                 ++spared_.skipped;
                 break;
             }
-            spared_.scissored += !coverage.scissor.empty();
+            spared_.scissored += coverage.pieces > 0;
+            spared_.banded += coverage.pieces > 1;
             spared_.unblended += coverage.opaque;
-            if (coverage.scissor != scissor) {
-                if (!coverage.scissor.empty()) {
-                    if (scissor.empty()) glEnable(GL_SCISSOR_TEST);
-                    const PixelBox& b = coverage.scissor;
-                    glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-                } else {
-                    glDisable(GL_SCISSOR_TEST);
-                }
-                scissor = coverage.scissor;
-            }
+            if (coverage.pieces == 0) noScissor();
             if (coverage.opaque == blending) {
                 blending = !coverage.opaque;
                 if (blending)
@@ -655,8 +813,22 @@ void GlesBackend::execute(const RenderPass& pass) {
             }
             const auto indexOffset =
                 static_cast<std::uintptr_t>(op.first - attribBase) * 6 * sizeof(GLushort);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.count * 6), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(indexOffset));
+            auto draw = [&] {
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.count * 6), GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(indexOffset));
+            };
+            if (coverage.pieces == 0) draw();
+            // One draw per piece: the pieces do not overlap.
+            for (int i = 0; i < coverage.pieces; ++i) {
+                const PixelBox& b = coverage.piece[static_cast<std::size_t>(i)];
+                if (b != scissor) {
+                    if (scissor.empty()) glEnable(GL_SCISSOR_TEST);
+                    glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+                    scissor = b;
+                }
+                draw();
+            }
+            if (pass.target) noteDrawn(*pass.target, coverage, pass, op, projection);
             break;
         }
         case RenderOp::Kind::StencilBegin: {

@@ -12,10 +12,12 @@
 
 #include "engine/render/RenderBackend.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -52,6 +54,7 @@ public:
     // for comparing pixels.
     struct SparedDraws {
         int scissored = 0;
+        int banded = 0; // of those, in several pieces
         int skipped = 0;
         int unblended = 0;
     };
@@ -82,10 +85,13 @@ private:
         bool operator==(const PixelBox&) const = default;
     };
     // What a draw can change: `nothing` when its quads show only empty
-    // texels, else the scissor that holds every fragment they can change
-    // (empty: no scissor needed), and whether it needs no blending.
+    // texels, else the pieces of the window, none overlapping, that hold
+    // every fragment they can change (none: the draw goes out whole), and
+    // whether it needs no blending.
+    static constexpr std::size_t kMaxPieces = 12;
     struct Coverage {
-        PixelBox scissor;
+        std::array<PixelBox, kMaxPieces> piece;
+        int pieces = 0;
         bool nothing = false;
         bool opaque = false;
     };
@@ -98,6 +104,11 @@ private:
     void bindFramebuffer(const RenderPass& pass, bool& hasStencil);
     // Points the vertex attributes at the vertices of quad `firstQuad` on.
     void pointAttributes(std::uint32_t firstQuad);
+    // What a render target holds: nothing or everything after a clear, and
+    // every pixel a draw into it may have changed.
+    void noteCleared(const Texture2D& target, const Color4F& colour);
+    void noteDrawn(const Texture2D& target, const Coverage& coverage, const RenderPass& pass,
+                   const RenderOp& op, const float projection[4]);
     [[nodiscard]] Coverage coverageOf(const RenderPass& pass, const RenderOp& op,
                                       const float projection[4]) const;
 
@@ -112,6 +123,7 @@ private:
     ClearCounts clears_;
     SparedDraws spared_;
     bool sparesEmptyTexels_ = true;
+    mutable std::vector<PixelBox> piecesScratch_;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
     unsigned scratchTexture_ = 0, scratchFramebuffer_ = 0; // 1 x 1, for releaseDeletedTextures()

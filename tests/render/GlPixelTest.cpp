@@ -636,38 +636,73 @@ TEST_F(GlSpriteTest, VertexStoreGrowsByDoublingAndIsReusedWhenFramesShrink) {
 TEST_F(GlSpriteTest, DrawsSparingEmptyTexelsLeaveTheSamePixels) {
     auto& gles = dynamic_cast<GlesBackend&>(renderer().backend());
     // Pictures whose colour sits inside an empty margin, one whose colour
-    // reaches its left and top edges, one all empty and one opaque, each
-    // over an opaque backdrop so any lost or added fragment shows.
-    auto inset = [](int x0, int y0, int x1, int y1) {
+    // reaches its left and top edges, ones whose colour is a diamond (wide
+    // in the middle rows, narrow at the top and bottom: scissored band by
+    // band), one all empty and one opaque, each over an opaque backdrop so
+    // any lost or added fragment shows.
+    auto colourAt = [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(40 * (x % 6)), static_cast<std::uint8_t>(200 - y % 23 * 9),
+                       static_cast<std::uint8_t>(30 * ((x + y) % 8)),
+                       static_cast<std::uint8_t>(120 + y % 21 * 6)};
+    };
+    auto inset = [&](int x0, int y0, int x1, int y1) {
         return Texture2D::createWithImage(makeImage(24, 20, [=](int x, int y) {
             if (x < x0 || x > x1 || y < y0 || y > y1) return Color4B{0, 0, 0, 0};
-            return Color4B{static_cast<std::uint8_t>(40 * (x % 6)), static_cast<std::uint8_t>(200 - 9 * y),
-                           static_cast<std::uint8_t>(30 * ((x + y) % 8)),
-                           static_cast<std::uint8_t>(120 + 6 * y)};
+            return colourAt(x, y);
+        }));
+    };
+    // A diamond over rows [top, bottom] of a 150 x 150 picture.
+    auto diamond = [&](int top, int bottom) {
+        return Texture2D::createWithImage(makeImage(150, 150, [=](int x, int y) {
+            if (y < top || y > bottom) return Color4B{0, 0, 0, 0};
+            const int half = 1 + 74 * std::min(y - top, bottom - y) / std::max(1, (bottom - top) / 2);
+            if (std::abs(2 * x - 149) > 2 * half) return Color4B{0, 0, 0, 0};
+            return colourAt(x, y);
         }));
     };
     RefPtr<Texture2D> middle = inset(7, 5, 15, 12), edges = inset(0, 0, 9, 8), empty = inset(30, 30, 0, 0);
+    RefPtr<Texture2D> round = diamond(0, 149), roundInside = diamond(40, 117);
+    // Narrow above row 80, wide from there: the rows next to the step
+    // sample both widths.
+    RefPtr<Texture2D> stepped = Texture2D::createWithImage(makeImage(150, 150, [&](int x, int y) {
+        if (y < 80 ? x < 70 || x > 79 : x < 10 || x > 139) return Color4B{0, 0, 0, 0};
+        return colourAt(x, y);
+    }));
     RefPtr<Texture2D> opaque = Texture2D::createWithImage(makeImage(16, 16, [](int x, int y) {
         return Color4B{static_cast<std::uint8_t>(16 * x), static_cast<std::uint8_t>(16 * y), 90, 255};
     }));
     RefPtr<Texture2D> backdrop = Texture2D::createWithImage(makeImage(kSize, kSize, [](int x, int y) {
         return Color4B{static_cast<std::uint8_t>(4 * x), 70, static_cast<std::uint8_t>(4 * y), 255};
     }));
+    enum Way { WHOLE, SCISSORED, BANDED, SKIPPED, UNBLENDED };
     struct Case {
         const char* name;
         Texture2D* texture;
         std::function<void(Sprite&)> setUp;
+        Way way;
     };
     const std::vector<Case> cases = {
-        {"scaled by a fraction", middle.get(), [](Sprite& s) { s.setScale(1.69f); }},
-        {"rotated", middle.get(), [](Sprite& s) { s.setRotation(33), s.setScale(2.1f); }},
-        {"flipped both ways", middle.get(), [](Sprite& s) { s.setFlippedX(true), s.setFlippedY(true); }},
+        {"scaled by a fraction", middle.get(), [](Sprite& s) { s.setScale(1.69f); }, SCISSORED},
+        {"rotated", middle.get(), [](Sprite& s) { s.setRotation(33), s.setScale(2.1f); }, SCISSORED},
+        {"flipped both ways", middle.get(), [](Sprite& s) { s.setFlippedX(true), s.setFlippedY(true); },
+         SCISSORED},
         {"nearest filtering", middle.get(),
-         [](Sprite& s) { s.getTexture()->setAntiAliased(false), s.setScale(2.5f); }},
-        {"content on the edges", edges.get(), [](Sprite& s) { s.setScale(1.4f), s.setRotation(-12); }},
-        {"all empty", empty.get(), [](Sprite& s) { s.setScale(2); }},
-        {"opaque", opaque.get(), [](Sprite& s) { s.setScale(1.3f); }},
-        {"opaque, half faded", opaque.get(), [](Sprite& s) { s.setOpacity(128); }},
+         [](Sprite& s) { s.getTexture()->setAntiAliased(false), s.setScale(2.5f); }, SCISSORED},
+        {"content on the edges", edges.get(), [](Sprite& s) { s.setScale(1.4f), s.setRotation(-12); },
+         SCISSORED},
+        {"round, by bands", round.get(), [](Sprite& s) { s.setScale(0.41f); }, BANDED},
+        {"round, flipped, by bands", round.get(),
+         [](Sprite& s) { s.setScale(0.43f, 0.39f), s.setFlippedY(true); }, BANDED},
+        {"round, content inside, by bands", roundInside.get(), [](Sprite& s) { s.setScale(0.4f, 0.7f); },
+         BANDED},
+        {"stepped, by bands", stepped.get(), [](Sprite& s) { s.setScale(0.41f); }, BANDED},
+        {"stepped, magnified, by bands", stepped.get(), [](Sprite& s) { s.setScale(0.7f, 2.6f); }, BANDED},
+        {"stepped, flipped, by bands", stepped.get(),
+         [](Sprite& s) { s.setScale(0.6f, 0.3f), s.setFlippedY(true); }, BANDED},
+        {"round, rotated", round.get(), [](Sprite& s) { s.setScale(0.4f), s.setRotation(20); }, WHOLE},
+        {"all empty", empty.get(), [](Sprite& s) { s.setScale(2); }, SKIPPED},
+        {"opaque", opaque.get(), [](Sprite& s) { s.setScale(1.3f); }, UNBLENDED},
+        {"opaque, half faded", opaque.get(), [](Sprite& s) { s.setOpacity(128); }, WHOLE},
     };
     for (bool target : {false, true}) {
         for (const Case& c : cases) {
@@ -699,14 +734,72 @@ TEST_F(GlSpriteTest, DrawsSparingEmptyTexelsLeaveTheSamePixels) {
             const Image spared = draw(true);
             const GlesBackend::SparedDraws& after = gles.sparedDraws();
             EXPECT_EQ(spared.pixels, whole.pixels) << what;
-            // Each kind of picture takes its way of sparing fragments.
-            const bool isOpaque = c.texture == opaque.get() && c.name == std::string("opaque");
-            EXPECT_EQ(after.skipped - before.skipped, c.texture == empty.get() ? 1 : 0) << what;
-            const bool margins = c.texture == middle.get() || c.texture == edges.get();
-            EXPECT_EQ(after.scissored - before.scissored, margins ? 1 : 0) << what;
-            // The backdrop is opaque too.
-            EXPECT_EQ(after.unblended - before.unblended, isOpaque ? 2 : 1) << what;
+            // Each kind of picture takes its way of sparing fragments; the
+            // backdrop is opaque too.
+            EXPECT_EQ(after.skipped - before.skipped, c.way == SKIPPED ? 1 : 0) << what;
+            EXPECT_EQ(after.scissored - before.scissored, c.way == SCISSORED || c.way == BANDED ? 1 : 0)
+                << what;
+            EXPECT_EQ(after.banded - before.banded, c.way == BANDED ? 1 : 0) << what;
+            EXPECT_EQ(after.unblended - before.unblended, c.way == UNBLENDED ? 2 : 1) << what;
         }
+    }
+    gles.setSparesEmptyTexels(true);
+}
+
+TEST_F(GlRenderTextureTest, DrawsOfATargetSpareWhatWasNeverDrawnInIt) {
+    auto& gles = dynamic_cast<GlesBackend&>(renderer().backend());
+    RefPtr<Texture2D> texture = quadrants();
+    RefPtr<Texture2D> backdrop = Texture2D::createWithImage(solidImage(kSize, kSize, kWhite));
+    RefPtr<RenderTexture> canvas = RenderTexture::create(kSize, kSize);
+    canvas->setRenderer(&renderer());
+    auto show = [&](bool spare) {
+        gles.setSparesEmptyTexels(spare);
+        RefPtr<Node> root = Node::create();
+        RefPtr<Sprite> under = Sprite::createWithTexture(backdrop.get());
+        under->setAnchorPoint({0, 0});
+        root->addChild(under);
+        canvas->setPosition(33, 31);
+        canvas->setScale(1.5f);
+        root->addChild(canvas);
+        return drawFrame(*root);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> paint;
+        bool skipped, scissored;
+    };
+    const std::vector<Step> steps = {
+        {"cleared to nothing", [&] { canvas->clear(0, 0, 0, 0); }, true, false},
+        {"a corner drawn",
+         [&] {
+             RefPtr<Sprite> dot = Sprite::createWithTexture(texture.get());
+             dot->setPosition(50, 12);
+             canvas->begin();
+             canvas->render(dot.get(), AffineTransform::identity());
+             canvas->end();
+         },
+         false, true},
+        {"another corner drawn",
+         [&] {
+             RefPtr<Sprite> dot = Sprite::createWithTexture(texture.get());
+             dot->setPosition(9, 47);
+             dot->setRotation(30);
+             canvas->begin();
+             canvas->render(dot.get(), AffineTransform::identity());
+             canvas->end();
+         },
+         false, false},
+        {"cleared to a colour", [&] { canvas->clear(0, 0.5f, 0, 0.5f); }, false, false},
+        {"cleared to nothing again", [&] { canvas->clear(0, 0, 0, 0); }, true, false},
+    };
+    for (const Step& s : steps) {
+        s.paint();
+        const Image whole = show(false);
+        const GlesBackend::SparedDraws before = gles.sparedDraws();
+        const Image spared = show(true);
+        EXPECT_EQ(spared.pixels, whole.pixels) << s.name;
+        EXPECT_EQ(gles.sparedDraws().skipped - before.skipped, s.skipped ? 1 : 0) << s.name;
+        EXPECT_EQ(gles.sparedDraws().scissored - before.scissored, s.scissored ? 1 : 0) << s.name;
     }
     gles.setSparesEmptyTexels(true);
 }
