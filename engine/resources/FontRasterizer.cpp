@@ -2,30 +2,11 @@
 
 #include "engine/resources/Utf8.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
-#include FT_STROKER_H
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
 namespace engine {
-
-struct FontRasterizer::Library {
-    FT_Library ft = nullptr;
-    ~Library() {
-        if (ft) FT_Done_FreeType(ft);
-    }
-};
-
-struct FontRasterizer::Face {
-    FT_Face ft = nullptr;
-    ~Face() {
-        if (ft) FT_Done_Face(ft);
-    }
-};
 
 namespace {
 
@@ -47,16 +28,13 @@ struct Coverage {
     Coverage(int w, int h) : width(w), height(h), v(static_cast<std::size_t>(w) * h, 0.0f) {}
     float& at(int x, int y) { return v[static_cast<std::size_t>(y) * width + x]; }
 
-    void blit(const FT_Bitmap& bitmap, int left, int top) {
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
-        for (unsigned row = 0; row < bitmap.rows; ++row) {
-            const int y = top + static_cast<int>(row);
+    void blit(const FontFace::Bitmap& bitmap, int left, int top) {
+        for (int row = 0; row < bitmap.rows; ++row) {
+            const int y = top + row;
             if (y < 0 || y >= height) continue;
-            const unsigned char* src = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-            if (bitmap.pitch < 0)
-                src = bitmap.buffer + static_cast<long>(bitmap.rows - 1 - row) * -bitmap.pitch;
-            for (unsigned col = 0; col < bitmap.width; ++col) {
-                const int x = left + static_cast<int>(col);
+            const std::uint8_t* src = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+            for (int col = 0; col < bitmap.width; ++col) {
+                const int x = left + col;
                 if (x < 0 || x >= width) continue;
                 float& dst = at(x, y);
                 dst = std::max(dst, src[col] / 255.0f);
@@ -114,13 +92,7 @@ std::uint8_t toByte(float v) {
 
 } // namespace
 
-FontRasterizer::FontRasterizer() : library_(std::make_unique<Library>()) {
-    if (FT_Init_FreeType(&library_->ft) != 0) library_->ft = nullptr;
-}
-
-FontRasterizer::~FontRasterizer() {
-    faces_.clear(); // faces go before the library they belong to
-}
+FontRasterizer::~FontRasterizer() = default;
 
 FontRasterizer& FontRasterizer::instance() {
     static FontRasterizer rasterizer;
@@ -140,23 +112,10 @@ const std::vector<std::string>& FontRasterizer::fallbackFontPaths() {
     return paths;
 }
 
-FontRasterizer::Face* FontRasterizer::face(const std::string& path, std::string* error) {
+FontFace* FontRasterizer::face(const std::string& path, std::string* error) {
     if (auto it = faces_.find(path); it != faces_.end()) return it->second.get();
-    if (!library_->ft) {
-        if (error) *error = "FreeType could not be initialised";
-        return nullptr;
-    }
-    auto f = std::make_unique<Face>();
-    if (path.empty() || FT_New_Face(library_->ft, path.c_str(), 0, &f->ft) != 0) {
-        f->ft = nullptr;
-        if (error) *error = path.empty() ? "no font file given" : "cannot load font '" + path + "'";
-        return nullptr;
-    }
-    if (!FT_IS_SCALABLE(f->ft)) {
-        if (error) *error = "font '" + path + "' has no scalable outlines";
-        return nullptr;
-    }
-    FT_Select_Charmap(f->ft, FT_ENCODING_UNICODE);
+    auto f = backend_.load(path, error);
+    if (!f) return nullptr;
     return faces_.emplace(path, std::move(f)).first->second.get();
 }
 
@@ -167,7 +126,7 @@ bool FontRasterizer::canLoad(const std::string& fontFile) {
 std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const TextStyle& style) {
     RenderedText out;
     std::string why;
-    Face* f = face(style.fontFile, &why);
+    FontFace* f = face(style.fontFile, &why);
     if (!f) {
         for (const std::string& fallback : fallbackFontPaths())
             if ((f = face(fallback, nullptr))) {
@@ -179,43 +138,38 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
     } else {
         out.fontUsed = style.fontFile;
     }
-    FT_Face ft = f->ft;
 
     float size = style.fontSize;
     if (!(size >= 1 && size <= 1024)) {
         out.warnings.push_back("font size " + std::to_string(size) + " out of range; 24 used");
         size = 24;
     }
-    if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0)
-        return std::nullopt;
-    const float ascender = static_cast<float>(ft->size->metrics.ascender) / 64;
-    const float descender = static_cast<float>(ft->size->metrics.descender) / 64;
-    float lineHeight = static_cast<float>(ft->size->metrics.height) / 64;
+    if (!f->setSize(size)) return std::nullopt;
+    const FontFace::Metrics metrics = f->metrics();
+    const float ascender = metrics.ascender;
+    const float descender = metrics.descender;
+    float lineHeight = metrics.lineHeight;
     if (lineHeight <= 0) lineHeight = ascender - descender;
     out.lineHeight = lineHeight;
 
     // Advances by glyph, measured once per render.
-    std::unordered_map<char32_t, std::pair<FT_UInt, float>> glyphs;
+    std::unordered_map<char32_t, std::pair<unsigned, float>> glyphs;
     auto glyphOf = [&](char32_t cp) {
         auto it = glyphs.find(cp);
         if (it != glyphs.end()) return it->second;
-        FT_UInt index = FT_Get_Char_Index(ft, cp);
-        float advance = 0;
-        if (FT_Load_Glyph(ft, index, FT_LOAD_DEFAULT) == 0)
-            advance = static_cast<float>(ft->glyph->advance.x) / 64;
+        const unsigned index = f->glyphIndex(cp);
+        const float advance = f->advance(index);
         return glyphs.emplace(cp, std::make_pair(index, advance)).first->second;
     };
-    const bool kerning = FT_HAS_KERNING(ft);
-    auto kern = [&](FT_UInt a, FT_UInt b) {
+    const bool kerning = f->hasKerning();
+    auto kern = [&](unsigned a, unsigned b) {
         if (!kerning || !a || !b) return 0.0f;
-        FT_Vector delta{};
-        FT_Get_Kerning(ft, a, b, FT_KERNING_DEFAULT, &delta);
-        return static_cast<float>(delta.x) / 64;
+        return f->kerning(a, b);
     };
     const std::vector<char32_t> cps = decodeUtf8(utf8);
     auto measure = [&](std::size_t from, std::size_t to) {
         float w = 0;
-        FT_UInt previous = 0;
+        unsigned previous = 0;
         for (std::size_t i = from; i < to; ++i) {
             auto [index, advance] = glyphOf(cps[i]);
             w += kern(previous, index) + advance;
@@ -320,7 +274,7 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
 
     // Layout first, at the layout size: the pen position of every glyph.
     struct Placed {
-        FT_UInt index;
+        unsigned index;
         float pen;
     };
     std::vector<std::vector<Placed>> placed(lines.size());
@@ -337,7 +291,7 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
         if (line.baseline - descender > static_cast<float>(H) + 0.5f) out.clipped = true;
 
         float pen = line.left;
-        FT_UInt previous = 0;
+        unsigned previous = 0;
         for (std::size_t i = from; i < to; ++i) {
             auto [index, advance] = glyphOf(cps[i]);
             pen += kern(previous, index);
@@ -349,35 +303,19 @@ std::optional<RenderedText> FontRasterizer::render(std::string_view utf8, const 
     }
 
     // Then the glyphs at the image's size, where the layout put them.
-    if (ppu != 1 &&
-        FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(size * ppu * 64)), 72, 72) != 0)
-        return std::nullopt;
+    if (ppu != 1 && !f->setSize(size * ppu)) return std::nullopt;
     Coverage fill(PW, PH), stroke(PW, PH);
-    FT_Stroker stroker = nullptr;
-    if (outlinePad > 0 && FT_Stroker_New(library_->ft, &stroker) == 0)
-        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlinePad * ppu * 64)),
-                       FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    FontFace::Bitmap bitmap;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const int baseline = static_cast<int>(std::lround(out.lines[n].baseline * ppu));
         for (const Placed& glyphAt : placed[n]) {
             const int x = static_cast<int>(std::lround(glyphAt.pen * ppu));
-            if (FT_Load_Glyph(ft, glyphAt.index, FT_LOAD_DEFAULT) != 0) continue;
-            if (stroker && ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-                FT_Glyph glyph = nullptr;
-                if (FT_Get_Glyph(ft->glyph, &glyph) == 0) {
-                    if (FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 &&
-                        FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-                        auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                        stroke.blit(bitmap->bitmap, x + bitmap->left, baseline - bitmap->top);
-                    }
-                    FT_Done_Glyph(glyph);
-                }
-            }
-            if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) == 0)
-                fill.blit(ft->glyph->bitmap, x + ft->glyph->bitmap_left, baseline - ft->glyph->bitmap_top);
+            if (outlinePad > 0 && f->render(glyphAt.index, outlinePad * ppu, bitmap))
+                stroke.blit(bitmap, x + bitmap.left, baseline - bitmap.top);
+            if (f->render(glyphAt.index, 0, bitmap))
+                fill.blit(bitmap, x + bitmap.left, baseline - bitmap.top);
         }
     }
-    if (stroker) FT_Stroker_Done(stroker);
 
     std::optional<Coverage> shadow;
     if (style.shadow && !style.alphaOnly) {

@@ -1,16 +1,15 @@
-// Text to pixels with FreeType: TTF or OTF (TrueType or CFF outlines) from a
-// file, laid out at a size in layout units inside optional dimensions (word
-// wrapping, explicit newlines, horizontal and vertical alignment), with an
-// optional outline and a blurred drop shadow. The picture is drawn at a
-// density of pixels per unit over the layout made at density 1, so the same
-// text breaks and measures alike at every density. A font that cannot be
-// loaded falls back to DejaVu Sans (searched in a few well-known folders),
-// with a warning.
+// Text to pixels: TTF or OTF (TrueType or CFF outlines) from a file, through
+// the build's font backend (engine/resources/FontFace.h), laid out at a size in layout units inside optional
+// dimensions (word wrapping, explicit newlines, horizontal and vertical alignment), with an optional outline
+// and a blurred drop shadow. The picture is drawn at a density of pixels per unit over the layout made at
+// density 1, so the same text breaks and measures alike at every density. A font that cannot be loaded falls
+// back to DejaVu Sans (searched in a few well-known folders), with a warning.
 //
 // Single-threaded, like the rest of the engine; faces are cached by path.
 #pragma once
 
 #include "engine/base/Geometry.h"
+#include "engine/resources/FontFace.h"
 #include "engine/resources/Image.h"
 
 #include <map>
@@ -77,7 +76,9 @@ struct RenderedText {
 
 class FontRasterizer {
 public:
-    FontRasterizer();
+    FontRasterizer() : FontRasterizer(fonts()) {}
+    // With a given backend instead of the build's.
+    explicit FontRasterizer(const FontBackend& backend) : backend_(backend) {}
     ~FontRasterizer();
     FontRasterizer(const FontRasterizer&) = delete;
     FontRasterizer& operator=(const FontRasterizer&) = delete;
@@ -95,12 +96,10 @@ public:
     [[nodiscard]] bool canLoad(const std::string& fontFile);
 
 private:
-    struct Face;
-    Face* face(const std::string& path, std::string* error);
+    FontFace* face(const std::string& path, std::string* error);
 
-    struct Library;
-    std::unique_ptr<Library> library_;
-    std::map<std::string, std::unique_ptr<Face>> faces_;
+    const FontBackend& backend_;
+    std::map<std::string, std::unique_ptr<FontFace>> faces_;
 };
 
 } // namespace engine

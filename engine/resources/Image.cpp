@@ -5,6 +5,14 @@
 
 namespace engine {
 
+std::optional<Image> decodeTiff(std::span<const std::uint8_t> data, std::string* error) {
+#if SALON_PORTABLE_BACKENDS
+    return portable::decodeTiff(data, error);
+#else
+    return native::decodeTiff(data, error);
+#endif
+}
+
 std::optional<Image> decodeImage(std::span<const std::uint8_t> data, std::string* error) {
     auto starts = [&](const char* magic, std::size_t n) {
         return data.size() >= n && std::memcmp(data.data(), magic, n) == 0;

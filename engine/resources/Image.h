@@ -51,6 +51,15 @@ inline constexpr int kMaxPictureSide = 4096;
 // yields an image marked premultiplied; unassociated alpha a straight one.
 [[nodiscard]] std::optional<Image> decodeTiff(std::span<const std::uint8_t> data,
                                               std::string* error = nullptr);
+// The two readers behind it: libtiff natively, the engine's own on the web.
+namespace native {
+[[nodiscard]] std::optional<Image> decodeTiff(std::span<const std::uint8_t> data,
+                                              std::string* error = nullptr);
+}
+namespace portable {
+[[nodiscard]] std::optional<Image> decodeTiff(std::span<const std::uint8_t> data,
+                                              std::string* error = nullptr);
+}
 // Any picture the engine reads (PNG, TIFF), chosen by its magic bytes.
 [[nodiscard]] std::optional<Image> decodeImage(std::span<const std::uint8_t> data,
                                                std::string* error = nullptr);

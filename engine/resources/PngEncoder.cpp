@@ -37,6 +37,12 @@ Bytes16 load16(const std::uint8_t* p) {
     return v;
 }
 
+// Bytes left uncleared (as std::make_unique_for_overwrite, which not every
+// C++ library has yet), so that only the pages written are ever touched.
+std::unique_ptr<std::uint8_t[]> uncleared(std::size_t bytes) {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
+}
+
 // Pictures of this many pixels or more (a window's screenshot, a photo) are
 // scanned and filtered in two halves of rows at once, where the build has
 // threads.
@@ -109,7 +115,7 @@ void filterRows(const Image& image, bool opaque, int first, int last, std::uint8
     const std::size_t stride = width * (opaque ? 3 : 4);
     // Opaque: the row's difference, before alpha is dropped. Else two rows
     // made straight, this one and the one above.
-    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(width * 4 * (opaque ? 1 : 2));
+    const auto scratch = uncleared(width * 4 * (opaque ? 1 : 2));
     auto straight = [&](int y) {
         std::uint8_t* row = scratch.get() + (y & 1) * stride;
         if (image.premultiplied)
@@ -153,7 +159,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
     const bool opaque = halfOpaque[0] && halfOpaque[1];
     const std::size_t stride = std::size_t(image.width) * (opaque ? 3 : 4);
     const std::size_t filteredSize = std::size_t(image.height) * (stride + 1);
-    auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
+    auto filtered = uncleared(filteredSize);
     overRows(image, [&](int first, int last) { filterRows(image, opaque, first, last, filtered.get()); });
 
     // Compressed into memory that is not cleared first, so only the pages
@@ -163,7 +169,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
         if (error) *error = "the compressor could not be made";
         return std::nullopt;
     }
-    const auto packedData = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    const auto packedData = uncleared(bound);
     const std::size_t packed = zlib.deflate({filtered.get(), filteredSize}, packedData.get(), bound);
     filtered.reset();
     if (packed == 0) {

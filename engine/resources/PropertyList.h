@@ -14,6 +14,8 @@
 
 namespace engine {
 
+struct XmlBackend;
+
 class PropertyList {
 public:
     struct Limits {
@@ -30,6 +32,8 @@ public:
 
     [[nodiscard]] static Result parse(std::string_view text, const Limits& limits);
     [[nodiscard]] static Result parse(std::string_view text) { return parse(text, Limits{}); }
+    // The same with a given XML backend instead of the build's.
+    [[nodiscard]] static Result parse(std::string_view text, const Limits& limits, const XmlBackend& xml);
 };
 
 } // namespace engine

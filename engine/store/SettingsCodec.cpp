@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <pugixml.hpp>
-
 #include "engine/resources/Utf8.h"
+#include "engine/resources/Xml.h"
 #include "engine/resources/Zlib.h"
 
 namespace engine {
@@ -136,14 +135,6 @@ bool parseValue(std::string_view type, std::string_view text, SettingsValue& val
     return false;
 }
 
-// pugixml's writer into a string.
-struct StringWriter final : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, std::size_t size) override {
-        out.append(static_cast<const char*>(data), size);
-    }
-};
-
 } // namespace
 
 const char* SettingsCodec::typeName(const SettingsValue& value) {
@@ -170,37 +161,33 @@ std::string SettingsCodec::seal(std::string_view body) {
 }
 
 std::string SettingsCodec::encode(const SettingsMap& values) {
-    // The document is built and written by pugixml. The text of keys and
-    // values is escaped here, in the file's own spelling (&quot; in text,
-    // lower-case hex for control bytes, NUL included), and written as it is.
-    pugi::xml_document doc;
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node root = doc.append_child("settings");
-    root.append_attribute("format") = "1";
-    std::string escaped;
+    // The text of keys and values is escaped in the file's own spelling
+    // (&quot; in text, lower-case hex for control bytes, NUL included).
+    std::string out(kHeader);
     for (const auto& [key, value] : values) {
-        pugi::xml_node entry = root.append_child(typeName(value));
-        escaped.clear();
-        appendEscaped(escaped, key);
-        entry.append_attribute("key") = escaped.c_str();
-        escaped.clear();
+        const char* type = typeName(value);
+        out += "  <";
+        out += type;
+        out += " key=\"";
+        appendEscaped(out, key);
+        out += "\">";
         if (auto* s = std::get_if<std::string>(&value))
-            appendEscaped(escaped, *s);
+            appendEscaped(out, *s);
         else
-            escaped = formatNumber(value);
-        if (!escaped.empty()) entry.append_child(pugi::node_pcdata).set_value(escaped.c_str());
+            out += formatNumber(value);
+        out += "</";
+        out += type;
+        out += ">\n";
     }
-    // An empty store keeps its closing element on a line of its own.
-    if (values.empty()) root.append_child(pugi::node_pcdata).set_value("\n");
-    StringWriter writer;
-    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_escapes | pugi::format_no_empty_element_tags,
-             pugi::encoding_utf8);
-    return seal(writer.out);
+    out += kFooter;
+    return seal(out);
 }
 
 SettingsCodec::Decoded SettingsCodec::decode(std::string_view text) {
+    return decode(text, xml());
+}
+
+SettingsCodec::Decoded SettingsCodec::decode(std::string_view text, const XmlBackend& xml) {
     Decoded result;
     auto refuse = [&result](std::string why) {
         result.values.clear();
@@ -225,27 +212,18 @@ SettingsCodec::Decoded SettingsCodec::decode(std::string_view text) {
     if (!body.ends_with(kFooter)) return refuse("no closing element");
 
     // Read raw: the values' escapes are the file's own and are undone below.
-    pugi::xml_document doc;
-    // A value of spaces only is text like any other.
-    const pugi::xml_parse_result parsed = doc.load_buffer(
-        body.data(), body.size(), pugi::parse_minimal | pugi::parse_ws_pcdata, pugi::encoding_utf8);
-    if (!parsed) return refuse(std::string("not XML: ") + parsed.description());
-    const pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != "settings") return refuse("not a settings file");
+    const SettingsDocument doc = xml.readSettings(body);
+    if (!doc.parsed) return refuse("not XML: " + doc.error);
+    if (doc.root != "settings") return refuse("not a settings file");
 
     SettingsMap raw;
     std::string key;
-    for (pugi::xml_node entry = root.first_child(); entry; entry = entry.next_sibling()) {
-        if (entry.type() != pugi::node_element) continue; // the layout is checked below
-        const pugi::xml_attribute keyAttribute = entry.attribute("key");
-        if (!keyAttribute || !unescape(keyAttribute.value(), key))
-            return refuse("an entry without a good key");
-        const pugi::xml_node text = entry.first_child();
-        if (text && (text.type() != pugi::node_pcdata || text.next_sibling()))
-            return refuse("entry '" + key + "' holds more than text");
+    for (const SettingsDocument::Entry& entry : doc.entries) {
+        if (!entry.key || !unescape(*entry.key, key)) return refuse("an entry without a good key");
+        if (!entry.onlyText) return refuse("entry '" + key + "' holds more than text");
         SettingsValue value;
-        if (!parseValue(entry.name(), text ? text.value() : "", value))
-            return refuse("entry '" + key + "' is not a " + entry.name());
+        if (!parseValue(entry.element, entry.text, value))
+            return refuse("entry '" + key + "' is not a " + entry.element);
         if (!raw.emplace(key, std::move(value)).second) return refuse("key '" + key + "' repeated");
     }
     // Exactly what encode() writes: the same values written again give the

@@ -24,6 +24,8 @@
 
 namespace engine {
 
+struct XmlBackend;
+
 using SettingsValue = std::variant<bool, int, float, double, std::string>;
 using SettingsMap = std::map<std::string, SettingsValue, std::less<>>;
 
@@ -38,6 +40,8 @@ public:
 
     [[nodiscard]] static std::string encode(const SettingsMap& values);
     [[nodiscard]] static Decoded decode(std::string_view text);
+    // The same with a given XML backend instead of the build's.
+    [[nodiscard]] static Decoded decode(std::string_view text, const XmlBackend& xml);
 
     // The body with its checksum line appended (encode() = seal(body)).
     [[nodiscard]] static std::string seal(std::string_view body);

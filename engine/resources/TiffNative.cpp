@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-namespace engine {
+namespace engine::native {
 namespace {
 
 struct TiffSource {
@@ -173,4 +173,4 @@ std::optional<Image> decodeTiff(std::span<const std::uint8_t> data, std::string*
     return image;
 }
 
-} // namespace engine
+} // namespace engine::native

@@ -1,0 +1,327 @@
+// XML reading with rapidxml, giving what pugixml gives the engine's readers:
+// rapidxml reads without changing the text (its names and values point into
+// it, so offsets give line numbers), entities and line ends are translated
+// here as pugixml translates them, and the text of spaces only that rapidxml
+// keeps no node for is found again where a leaf element holds nothing else.
+// rapidxml descends by recursion: a nesting that deep is refused first.
+#include "engine/resources/PropertyListReader.h"
+#include "engine/resources/Xml.h"
+
+#include <rapidxml.hpp>
+
+namespace engine::portable {
+namespace {
+
+using XmlNode = rapidxml::xml_node<char>;
+constexpr int kParseFlags = rapidxml::parse_non_destructive | rapidxml::parse_validate_closing_tags;
+// Elements nested deeper than this are refused before rapidxml reads them.
+constexpr int kMaxElementDepth = 1024;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// UTF-8 of a code point, as pugixml writes any value it is given.
+void appendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | ((c >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+// The length of the entity at `s` (which starts with '&') and its text; 0
+// when it is not one of the predefined or numeric ones, which stay as written.
+std::size_t entity(std::string_view s, std::string& out) {
+    for (const auto& [name, text] :
+         {std::pair{"&amp;", "&"}, std::pair{"&apos;", "'"}, std::pair{"&gt;", ">"}, std::pair{"&lt;", "<"},
+          std::pair{"&quot;", "\""}})
+        if (s.starts_with(name)) {
+            out += text;
+            return std::string_view(name).size();
+        }
+    if (!s.starts_with("&#")) return 0;
+    const bool hex = s.size() > 2 && s[2] == 'x';
+    std::size_t at = hex ? 3 : 2;
+    const std::size_t first = at;
+    std::uint32_t code = 0;
+    for (; at < s.size(); ++at) {
+        const char c = s[at];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+            digit = static_cast<unsigned>((c | 0x20) - 'a' + 10);
+        else
+            break;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    if (at == first || at >= s.size() || s[at] != ';') return 0;
+    appendUtf8(out, code);
+    return at + 1;
+}
+
+// Text as pugixml's reader leaves it: line ends as "\n", entities (outside
+// CDATA) translated, and nothing after a NUL (its values are C strings).
+std::string translated(std::string_view raw, bool escapes, bool lineEnds) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        const char c = raw[i];
+        if (lineEnds && c == '\r') {
+            out += '\n';
+            i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+        } else if (escapes && c == '&') {
+            const std::size_t n = entity(raw.substr(i), out);
+            if (n) {
+                i += n;
+            } else {
+                out += '&';
+                ++i;
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    if (const std::size_t nul = out.find('\0'); nul != std::string::npos) out.resize(nul);
+    return out;
+}
+
+// The source text while a document is walked, and how its text reads.
+struct Source {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool translate = false;
+};
+thread_local const Source* source = nullptr;
+
+// A node of rapidxml's tree, or the text of spaces of a leaf element.
+struct Node {
+    const XmlNode* node = nullptr;
+    const char* spaces = nullptr;
+    std::size_t spaceCount = 0;
+};
+
+bool inSource(const char* p) {
+    return p >= source->begin && p <= source->end;
+}
+
+// The spaces between a childless element's start and end tags, when that is
+// all it holds.
+Node spacesOf(const XmlNode* element) {
+    const char* p = element->name() + element->name_size();
+    if (const auto* a = element->last_attribute()) p = a->value() + a->value_size() + 1; // past the quote
+    if (!inSource(p)) return {};
+    while (p < source->end && isSpace(*p))
+        ++p;
+    if (p >= source->end || *p != '>') return {}; // "/>": empty
+    const char* text = ++p;
+    while (p < source->end && isSpace(*p))
+        ++p;
+    if (p == text || p + 1 >= source->end || p[0] != '<' || p[1] != '/') return {};
+    return {nullptr, text, static_cast<std::size_t>(p - text)};
+}
+
+struct RapidTree {
+    using Node = portable::Node;
+    static XmlKind kind(const Node& n) {
+        if (n.spaces) return XmlKind::Text;
+        switch (n.node->type()) {
+        case rapidxml::node_element:
+            return XmlKind::Element;
+        case rapidxml::node_data:
+            return XmlKind::Text;
+        case rapidxml::node_cdata:
+            return XmlKind::CData;
+        default:
+            return XmlKind::Other;
+        }
+    }
+    static std::string_view name(const Node& n) {
+        return n.node ? std::string_view(n.node->name(), n.node->name_size()) : std::string_view();
+    }
+    static std::string value(const Node& n) {
+        const std::string_view raw = n.spaces ? std::string_view(n.spaces, n.spaceCount)
+                                              : std::string_view(n.node->value(), n.node->value_size());
+        const bool cdata = n.node && n.node->type() == rapidxml::node_cdata;
+        return translated(raw, source->translate && !cdata, source->translate);
+    }
+    static Node first(const Node& n) {
+        if (!n.node) return {};
+        if (const XmlNode* child = n.node->first_node()) return {child};
+        return n.node->type() == rapidxml::node_element ? spacesOf(n.node) : Node{};
+    }
+    static Node next(const Node& n) {
+        if (!n.node) return {};
+        return {n.node->next_sibling()};
+    }
+    static bool valid(const Node& n) { return n.node || n.spaces; }
+    static std::ptrdiff_t offset(const Node& n) {
+        const char* at = n.spaces                                   ? n.spaces
+                         : n.node->type() == rapidxml::node_element ? n.node->name()
+                                                                    : n.node->value();
+        return inSource(at) ? at - source->begin : -1;
+    }
+};
+
+bool startsWith(const char* p, const char* end, std::string_view s) {
+    return static_cast<std::size_t>(end - p) >= s.size() && std::string_view(p, s.size()) == s;
+}
+
+// The deepest nesting of elements, and of dicts and arrays, with the offset
+// where the latter first passes `containerLimit` (-1 when it does not).
+struct Depth {
+    int elements = 0;
+    std::ptrdiff_t containerPast = -1;
+};
+
+Depth measureDepth(std::string_view text, int containerLimit) {
+    Depth d;
+    int depth = 0, containers = 0;
+    std::vector<bool> open; // whether each open element is a container
+    const char* p = text.data();
+    const char* end = p + text.size();
+    auto skipPast = [&](std::string_view close) {
+        const std::string_view rest(p, static_cast<std::size_t>(end - p));
+        const std::size_t at = rest.find(close);
+        p = at == std::string_view::npos ? end : p + at + close.size();
+    };
+    while (p < end) {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        if (startsWith(p, end, "<!--")) {
+            skipPast("-->");
+        } else if (startsWith(p, end, "<![CDATA[")) {
+            skipPast("]]>");
+        } else if (startsWith(p, end, "<?")) {
+            skipPast("?>");
+        } else if (startsWith(p, end, "<!")) {
+            // A DOCTYPE, with any internal subset in brackets.
+            int brackets = 0;
+            for (++p; p < end && !(*p == '>' && brackets == 0); ++p)
+                brackets += *p == '[' ? 1 : *p == ']' ? -1 : 0;
+        } else if (startsWith(p, end, "</")) {
+            if (!open.empty()) {
+                containers -= open.back() ? 1 : 0;
+                open.pop_back();
+                --depth;
+            }
+            skipPast(">");
+        } else {
+            const char* name = ++p;
+            while (p < end && !isSpace(*p) && *p != '>' && *p != '/')
+                ++p;
+            const std::string_view n(name, static_cast<std::size_t>(p - name));
+            char quote = 0;
+            for (; p < end && (quote || *p != '>'); ++p)
+                if (quote ? *p == quote : (*p == '"' || *p == '\'')) quote = quote ? 0 : *p;
+            const bool selfClosing = p > name && p[-1] == '/';
+            if (!selfClosing) {
+                const bool container = plist::isContainer(n);
+                open.push_back(container);
+                d.elements = std::max(d.elements, ++depth);
+                containers += container ? 1 : 0;
+                if (containers > containerLimit && d.containerPast < 0) d.containerPast = name - text.data();
+            }
+            if (p < end) ++p;
+        }
+    }
+    return d;
+}
+
+// Parses `text` with rapidxml, after refusing a nesting it could not follow.
+// Throws plist::ParseError.
+void parseInto(rapidxml::xml_document<char>& doc, std::string& copy, std::string_view text) {
+    if (measureDepth(text, kMaxElementDepth).elements > kMaxElementDepth)
+        throw plist::ParseError{"elements nested deeper than " + std::to_string(kMaxElementDepth), -1};
+    copy.assign(text);
+    try {
+        doc.parse<kParseFlags>(copy.data());
+    } catch (const rapidxml::parse_error& e) {
+        const char* at = e.where<char>();
+        throw plist::ParseError{std::string("malformed XML (") + e.what() + ")",
+                                at >= copy.data() && at <= copy.data() + copy.size() ? at - copy.data() : -1};
+    }
+}
+
+void parsePropertyList(std::string_view text, const PropertyList::Limits& limits,
+                       PropertyList::Result& result) {
+    rapidxml::xml_document<char> doc;
+    std::string copy;
+    plist::Reader<RapidTree> reader(text, limits, result.notes);
+    try {
+        // A deep file is refused for its depth even when it is also unclosed.
+        const Depth depth = measureDepth(text, limits.maxDepth);
+        if (depth.containerPast >= 0)
+            throw plist::ParseError{"nesting deeper than " + std::to_string(limits.maxDepth),
+                                    depth.containerPast};
+        parseInto(doc, copy, text);
+        const Source s{copy.data(), copy.data() + copy.size(), true};
+        source = &s;
+        struct Reset {
+            ~Reset() { source = nullptr; }
+        } reset;
+        const Node top{&doc};
+        reader.checkDepth(top);
+        result.value = reader.document(top);
+    } catch (const plist::ParseError& e) {
+        result.error = e.message + " (line " + std::to_string(plist::lineOf(text, e.offset)) + ")";
+    }
+}
+
+SettingsDocument readSettings(std::string_view body) {
+    SettingsDocument out;
+    rapidxml::xml_document<char> doc;
+    std::string copy;
+    try {
+        parseInto(doc, copy, body);
+    } catch (const plist::ParseError& e) {
+        out.error = e.message;
+        return out;
+    }
+    out.parsed = true;
+    const Source s{copy.data(), copy.data() + copy.size(), false};
+    source = &s;
+    struct Reset {
+        ~Reset() { source = nullptr; }
+    } reset;
+    const XmlNode* root = doc.first_node();
+    if (!root) return out;
+    out.root.assign(root->name(), root->name_size());
+    for (const XmlNode* entry = root->first_node(); entry; entry = entry->next_sibling()) {
+        if (entry->type() != rapidxml::node_element) continue;
+        SettingsDocument::Entry e;
+        e.element.assign(entry->name(), entry->name_size());
+        if (const auto* key = entry->first_attribute("key")) e.key.emplace(key->value(), key->value_size());
+        const Node text = RapidTree::first({entry});
+        if (RapidTree::valid(text) &&
+            (RapidTree::kind(text) != XmlKind::Text || RapidTree::valid(RapidTree::next(text))))
+            e.onlyText = false;
+        else if (RapidTree::valid(text))
+            e.text = RapidTree::value(text);
+        out.entries.push_back(std::move(e));
+    }
+    return out;
+}
+
+} // namespace
+
+const XmlBackend& xml() {
+    static const XmlBackend backend{parsePropertyList, readSettings};
+    return backend;
+}
+
+} // namespace engine::portable
