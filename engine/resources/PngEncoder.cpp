@@ -43,15 +43,14 @@ std::unique_ptr<std::uint8_t[]> uncleared(std::size_t bytes) {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
 }
 
-// Pictures of this many pixels or more (a window's screenshot, a photo) are
-// scanned and filtered in two halves of rows at once, where the build has
-// threads.
-constexpr std::int64_t kHalvesFrom = std::int64_t{1} << 19;
-
 // Runs work(first, last) over rows [0, height): in two halves at once for
 // large pictures, the first on a thread of its own.
 template <class Work> void overRows(const Image& image, Work work) {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    // Pictures of this many pixels or more (a window's screenshot, a photo)
+    // are scanned and filtered in two halves of rows at once, where the
+    // build has threads.
+    constexpr std::int64_t kHalvesFrom = std::int64_t{1} << 19;
     if (std::int64_t{image.width} * image.height >= kHalvesFrom) {
         const int half = image.height / 2;
         std::thread helper;
