@@ -884,6 +884,10 @@ void GlesBackend::execute(const RenderPass& pass) {
     if (pass.target) glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
 }
 
+void GlesBackend::flush() {
+    glFlush();
+}
+
 std::optional<Image> GlesBackend::readPixels(Texture2D* target, int width, int height) {
     GLuint fbo = defaultFramebuffer_;
     if (target) {

@@ -30,6 +30,7 @@ public:
 
     void execute(const RenderPass& pass) override;
     [[nodiscard]] std::optional<Image> readPixels(Texture2D* target, int width, int height) override;
+    void flush() override;
     // After a texture was deleted: a clear and an empty draw on a 1 x 1
     // target of its own, so a driver that keeps the last frame's textures
     // until new work starts (Mesa's software rasterisers) lets them go; the

@@ -23,6 +23,9 @@ public:
     // when it starts new work. A runner that stops drawing between pictures
     // calls this after each step so that storage goes back at once.
     virtual void releaseDeletedTextures() {}
+    // Starts the work issued so far without waiting for it (a software
+    // rasteriser's threads draw while the caller goes on).
+    virtual void flush() {}
 };
 
 } // namespace engine

@@ -73,7 +73,9 @@ std::unique_ptr<Renderer> Renderer::createGles2(std::string* error) {
 }
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    finishFramebufferShots();
+}
 
 void Renderer::setView(const Size& worldSize, const Rect& viewportPixels) {
     viewWorld_ = worldSize;
@@ -83,6 +85,7 @@ void Renderer::setView(const Size& worldSize, const Rect& viewportPixels) {
 }
 
 void Renderer::setOutput(const Size& framebufferPixels, const Rect& area) {
+    finishFramebufferShots();
     const bool use = framebufferPixels.width > 0 && framebufferPixels.height > 0 && area.size.width > 0 &&
                      area.size.height > 0;
     output_ = use ? framebufferPixels : Size();
@@ -113,6 +116,7 @@ void Renderer::recycleTop() {
 }
 
 void Renderer::beginFrame(const Size& framebufferPixels) {
+    finishFramebufferShots(); // before anything draws over the picture
     // A frame left open (a draw that threw, a missing endFrame) is dropped.
     if (frameOpen_) {
         while (!recordings_.empty())
@@ -294,6 +298,11 @@ std::optional<Image> Renderer::readRenderTarget(Texture2D& target) {
 }
 
 std::optional<Image> Renderer::readFramebuffer() {
+    finishFramebufferShots();
+    return readDefaultFramebuffer();
+}
+
+std::optional<Image> Renderer::readDefaultFramebuffer() {
     return backend_->readPixels(nullptr, static_cast<int>(framebuffer_.width),
                                 static_cast<int>(framebuffer_.height));
 }
@@ -312,14 +321,37 @@ bool Renderer::saveFramebufferPng(const std::string& path) {
 namespace engine {
 
 std::shared_ptr<BackgroundWriter::Ticket> Renderer::saveFramebufferPngInBackground(const std::string& path) {
+    finishFramebufferShots();
     FileUtils& files = FileUtils::instance();
     files.backgroundWriter().waitForRoom(); // one picture in memory at a time
-    auto image = readFramebuffer();
+    auto image = readDefaultFramebuffer();
     if (!image) return nullptr;
     return files.backgroundWriter().write(
         path, files.fileSystemShared(),
         [picture = std::move(*image)](std::string* error) { return encodePng(picture, error); },
         BackgroundWriter::Durability::kill);
+}
+
+} // namespace engine
+
+namespace engine {
+
+std::shared_ptr<Renderer::FramebufferShot> Renderer::saveFramebufferPngLater(const std::string& path) {
+    finishFramebufferShots();
+    const int w = static_cast<int>(framebuffer_.width), h = static_cast<int>(framebuffer_.height);
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return nullptr;
+    pendingShot_ = std::make_shared<FramebufferShot>();
+    pendingShot_->path = path;
+    backend_->flush();
+    return pendingShot_;
+}
+
+void Renderer::finishFramebufferShots() {
+    if (!pendingShot_) return;
+    const std::shared_ptr<FramebufferShot> shot = std::move(pendingShot_);
+    pendingShot_.reset();
+    shot->ticket = saveFramebufferPngInBackground(shot->path);
+    shot->read = true;
 }
 
 } // namespace engine

@@ -108,6 +108,19 @@ public:
     // power cut is taken again by running the script again.
     [[nodiscard]] std::shared_ptr<BackgroundWriter::Ticket>
     saveFramebufferPngInBackground(const std::string& path);
+    // The same, with the pixels read later: when a frame next begins, the
+    // framebuffer is read or resized, or finishFramebufferShots() is called,
+    // so that the last frame is drawn (a software rasteriser's threads) while
+    // the caller goes on. Only for a framebuffer that keeps its pixels until
+    // drawn again (an offscreen one). Null when the framebuffer cannot be
+    // read at all.
+    struct FramebufferShot {
+        std::string path;
+        bool read = false;                                // the pixels were read (or could not be)
+        std::shared_ptr<BackgroundWriter::Ticket> ticket; // once read; null when they could not be
+    };
+    [[nodiscard]] std::shared_ptr<FramebufferShot> saveFramebufferPngLater(const std::string& path);
+    void finishFramebufferShots();
 
     [[nodiscard]] RenderBackend& backend() { return *backend_; }
 
@@ -120,7 +133,10 @@ private:
     void recycleTop();
     void run(Recording& recording);
 
+    std::optional<Image> readDefaultFramebuffer();
+
     std::unique_ptr<RenderBackend> backend_;
+    std::shared_ptr<FramebufferShot> pendingShot_;
     std::vector<std::unique_ptr<Recording>> recordings_;
     std::vector<std::unique_ptr<Recording>> spare_; // reused to keep their capacity
     FrameStats stats_;

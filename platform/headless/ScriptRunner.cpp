@@ -367,13 +367,21 @@ int ScriptRunner::screenshot(const ScreenshotCommand& s, int lineNumber) {
     std::filesystem::create_directories(folder, ec);
     std::string path = (folder / s.file).string();
     engine::Director::instance().drawFrame();
-    // Encoded and written on the writer thread while the script goes on.
-    auto ticket = engine::Director::instance().renderer().saveFramebufferPngInBackground(path);
-    if (!ticket) {
+    // Encoded and written on the writer thread while the script goes on; on
+    // the offscreen context, read too once the rasteriser has drawn it.
+    engine::Renderer& renderer = engine::Director::instance().renderer();
+    std::shared_ptr<engine::Renderer::FramebufferShot> shot;
+    if (!options_.glContext) {
+        shot = renderer.saveFramebufferPngLater(path);
+    } else if (auto ticket = renderer.saveFramebufferPngInBackground(path)) {
+        shot = std::make_shared<engine::Renderer::FramebufferShot>();
+        *shot = {path, true, std::move(ticket)};
+    }
+    if (!shot) {
         fault(lineNumber) << "cannot save the screenshot " << path << "\n";
         return kRuntimeFailure;
     }
-    shots_.push_back({lineNumber, std::move(ticket)});
+    shots_.push_back({lineNumber, std::move(shot)});
     sampleMemory();
     out_ << "screenshot " << path << "\n";
     if (options_.onScreenshot) options_.onScreenshot(s.file, path);
@@ -397,15 +405,20 @@ void ScriptRunner::sampleMemory() {
 }
 
 int ScriptRunner::checkShots(bool all) {
+    if (all && launched_) engine::Director::instance().renderer().finishFramebufferShots();
     int code = kDone;
     for (auto it = shots_.begin(); it != shots_.end();) {
-        if (!all && !it->ticket->done()) {
+        const auto& ticket = it->shot->ticket;
+        if (!all && (!it->shot->read || (ticket && !ticket->done()))) {
             ++it;
             continue;
         }
-        if (!it->ticket->wait()) {
-            fault(it->line) << "cannot save the screenshot " << it->ticket->path() << ": "
-                            << it->ticket->error() << "\n";
+        if (!ticket) {
+            fault(it->line) << "cannot save the screenshot " << it->shot->path << "\n";
+            code = kRuntimeFailure;
+        } else if (!ticket->wait()) {
+            fault(it->line) << "cannot save the screenshot " << ticket->path() << ": " << ticket->error()
+                            << "\n";
             code = kRuntimeFailure;
         }
         it = shots_.erase(it);

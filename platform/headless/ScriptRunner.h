@@ -25,6 +25,7 @@
 
 #include "engine/base/BackgroundWriter.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/Renderer.h"
 
 #include <deque>
 #include <functional>
@@ -62,9 +63,11 @@ public:
         // Where the GL context comes from at `launch` (the script's window
         // size): a page's canvas, say. Unset: surfacelessContext.
         engine::GlContextFactory glContext;
-        // Hears each screenshot once its frame is drawn and its pixels read,
-        // with the file name the script gave and the path it is written to
-        // (finish() waits for the file).
+        // Hears each screenshot once its frame is drawn, with the file name
+        // the script gave and the path it is written to (finish() waits for
+        // the file). On the surfaceless context the pixels are read when the
+        // next frame is drawn or at finish(), so the rasteriser draws while
+        // the script goes on.
         std::function<void(const std::string& file, const std::string& path)> onScreenshot;
     };
 
@@ -173,9 +176,9 @@ private:
     std::unique_ptr<engine::GlContext> gl_;
     struct Shot {
         int line;
-        std::shared_ptr<engine::BackgroundWriter::Ticket> ticket;
+        std::shared_ptr<engine::Renderer::FramebufferShot> shot;
     };
-    std::vector<Shot> shots_; // being written
+    std::vector<Shot> shots_; // being read or written
     MemoryPeak peak_;
     int statm_ = -1;       // /proc/self/statm, read after every frame
     bool noStatm_ = false; // the system has none

@@ -306,6 +306,50 @@ TEST_F(GlRenderTextureTest, EraseBlendFactorsClearAPaintedTarget) {
     }
 }
 
+TEST_F(GlRenderTextureTest, ScreenshotReadLaterHoldsItsOwnFrame) {
+    // Shots are read when the next frame begins, the framebuffer is read,
+    // or at the end; painting a render target in between changes nothing.
+    RefPtr<LayerColor> red = LayerColor::create(kRed, kSize, kSize), green = LayerColor::create(kGreen, 8, 8);
+    RefPtr<LayerColor> blue = LayerColor::create(kBlue, kSize, kSize);
+    RefPtr<RenderTexture> canvas = RenderTexture::create(16, 16);
+    canvas->setRenderer(&renderer());
+    auto frameOf = [&](Node& root) {
+        renderer().beginFrame(context_->framebufferSize());
+        root.visit(renderer(), AffineTransform::identity());
+        renderer().endFrame();
+    };
+    auto shotColour = [&](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        auto decoded = decodePng(bytes);
+        return decoded ? pixelAt(*decoded, 5, 5) : Color4B{1, 2, 3, 4};
+    };
+    const std::string first = root_ + "/first.png", second = root_ + "/second.png",
+                      third = root_ + "/third.png";
+    frameOf(*red);
+    auto a = renderer().saveFramebufferPngLater(first);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->read);
+    canvas->beginWithClear(0, 0, 0, 1);
+    canvas->render(green.get());
+    canvas->end();
+    frameOf(*blue); // reads the red frame first
+    ASSERT_TRUE(a->read && a->ticket);
+    auto b = renderer().saveFramebufferPngLater(second);
+    ASSERT_TRUE(b);
+    const Image now = *renderer().readFramebuffer(); // reads the blue frame for the shot too
+    EXPECT_TRUE(b->read && b->ticket);
+    auto c = renderer().saveFramebufferPngLater(third);
+    renderer().finishFramebufferShots();
+    ASSERT_TRUE(c->read && c->ticket);
+    for (const auto& shot : {a, b, c})
+        EXPECT_TRUE(shot->ticket->wait()) << shot->path;
+    EXPECT_TRUE(colourNear(shotColour(first), kRed));
+    EXPECT_TRUE(colourNear(shotColour(second), kBlue));
+    EXPECT_TRUE(colourNear(shotColour(third), kBlue));
+    EXPECT_TRUE(colourNear(pixelAt(now, 5, 5), kBlue));
+}
+
 TEST_F(GlRenderTextureTest, SavedPngReadsBackWithTheSamePixelsAndReplacesTheEarlierFile) {
     RefPtr<RenderTexture> target = RenderTexture::create(16, 8);
     target->setRenderer(&renderer());
