@@ -94,7 +94,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA) {
                                            if (!isRGBA)
                                                for (std::size_t i = 3; i < picture.pixels.size(); i += 4)
                                                    picture.pixels[i] = 255;
-                                           return encodePng(picture, error);
+                                           return encodePng(std::move(picture), error);
                                        });
 }
 

@@ -328,7 +328,9 @@ std::shared_ptr<BackgroundWriter::Ticket> Renderer::saveFramebufferPngInBackgrou
     if (!image) return nullptr;
     return files.backgroundWriter().write(
         path, files.fileSystemShared(),
-        [picture = std::move(*image)](std::string* error) { return encodePng(picture, error); },
+        [picture = std::move(*image)](std::string* error) mutable {
+            return encodePng(std::move(picture), error);
+        },
         BackgroundWriter::Durability::kill);
 }
 

@@ -71,6 +71,10 @@ namespace portable {
                                                                  std::string* error = nullptr);
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const ZlibCodec& zlib,
                                                                  std::string* error = nullptr);
+// The same bytes from a picture handed over, which is left empty: an opaque
+// one is filtered in its own memory, so a screenshot being written holds
+// little more than itself.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> encodePng(Image&& image, std::string* error = nullptr);
 
 // Both are no-ops when the image already is in the requested state.
 void premultiplyAlpha(Image& image);

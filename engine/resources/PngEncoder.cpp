@@ -5,6 +5,7 @@
 #include "engine/resources/Image.h"
 #include "engine/resources/Zlib.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -43,16 +44,24 @@ std::unique_ptr<std::uint8_t[]> uncleared(std::size_t bytes) {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
 }
 
-// Runs work(first, last) over rows [0, height): in two halves at once for
-// large pictures, the first on a thread of its own.
-template <class Work> void overRows(const Image& image, Work work) {
+// The first row of the second half that overRows() hands out; the height
+// when it does not halve the picture.
+int secondHalfFrom(const Image& image) {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     // Pictures of this many pixels or more (a window's screenshot, a photo)
     // are scanned and filtered in two halves of rows at once, where the
     // build has threads.
     constexpr std::int64_t kHalvesFrom = std::int64_t{1} << 19;
-    if (std::int64_t{image.width} * image.height >= kHalvesFrom) {
-        const int half = image.height / 2;
+    if (std::int64_t{image.width} * image.height >= kHalvesFrom) return image.height / 2;
+#endif
+    return image.height;
+}
+
+// Runs work(first, last) over rows [0, height): in two halves at once for
+// large pictures, the first on a thread of its own.
+template <class Work> void overRows(const Image& image, Work work) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    if (const int half = secondHalfFrom(image); half < image.height) {
         std::thread helper;
         try {
             helper = std::thread([&] { work(0, half); });
@@ -138,14 +147,47 @@ void filterRows(const Image& image, bool opaque, int first, int last, std::uint8
     }
 }
 
-} // namespace
+// The same for an opaque picture handed over, into its own memory. Filtered
+// row y (3w + 1 bytes) lands at y * (3w + 1), never past where source row
+// y + 1 begins (at 4wy + 4w), so a half reads each of its rows before it
+// writes over it: it copies the row out first and takes the row above from
+// its copy. The second half's rows land over the end of the first half's
+// source, those rows `kept` holds (and the row above the second half).
+struct KeptRows {
+    std::vector<std::uint8_t> pixels;
+    int first = 0, last = 0;
+};
 
-std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error) {
-    return encodePng(image, zlib(), error);
+void filterRowsInPlace(const Image& image, int first, int last, std::uint8_t* filtered,
+                       const KeptRows& kept) {
+    const std::size_t width = std::size_t(image.width), bytes = width * 4, stride = width * 3;
+    auto source = [&](int y) {
+        return y >= kept.first && y < kept.last ? kept.pixels.data() + std::size_t(y - kept.first) * bytes
+                                                : image.row(y);
+    };
+    // The row's difference, then copies of this row and the one above.
+    const auto scratch = uncleared(bytes * 3);
+    std::uint8_t* const copies[2] = {scratch.get() + bytes, scratch.get() + 2 * bytes};
+    const std::uint8_t* above = nullptr;
+    if (first > 0) {
+        std::memcpy(copies[(first - 1) & 1], source(first - 1), bytes);
+        above = copies[(first - 1) & 1];
+    }
+    for (int y = first; y < last; ++y) {
+        std::uint8_t* row = copies[y & 1];
+        std::memcpy(row, source(y), bytes);
+        subtractRow(row, above, scratch.get(), bytes);
+        std::uint8_t* out = filtered + std::size_t(y) * (stride + 1);
+        out[0] = y == 0 ? 0 : 2;
+        dropAlpha(scratch.get(), out + 1, width);
+        above = row;
+    }
 }
 
-std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const ZlibCodec& zlib,
-                                                   std::string* error) {
+// `owned`, when given, is `image` handed over: an opaque one holds its own
+// filtered rows, and it is let go as soon as they are compressed.
+std::optional<std::vector<std::uint8_t>> encode(const Image& image, Image* owned, const ZlibCodec& zlib,
+                                                std::string* error) {
     if (image.empty() || image.width > kMaxImageSide || image.height > kMaxImageSide ||
         image.pixels.size() != std::size_t(image.width) * image.height * 4) {
         if (error) *error = "cannot encode an empty or inconsistent image";
@@ -158,8 +200,25 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
     const bool opaque = halfOpaque[0] && halfOpaque[1];
     const std::size_t stride = std::size_t(image.width) * (opaque ? 3 : 4);
     const std::size_t filteredSize = std::size_t(image.height) * (stride + 1);
-    auto filtered = uncleared(filteredSize);
-    overRows(image, [&](int first, int last) { filterRows(image, opaque, first, last, filtered.get()); });
+    const bool inPlace = owned && opaque;
+    std::unique_ptr<std::uint8_t[]> separate;
+    if (!inPlace) separate = uncleared(filteredSize);
+    std::uint8_t* const filtered = inPlace ? owned->pixels.data() : separate.get();
+    KeptRows kept;
+    if (const int half = secondHalfFrom(image); inPlace && half < image.height) {
+        const std::int64_t bytes = std::int64_t{image.width} * 4;
+        const std::int64_t overwritten = std::int64_t{half} * static_cast<std::int64_t>(stride + 1);
+        kept.first = static_cast<int>(std::clamp<std::int64_t>(overwritten / bytes, 0, half - 1));
+        kept.last = half;
+        kept.pixels.assign(image.row(kept.first), image.row(half));
+    }
+    overRows(image, [&](int first, int last) {
+        if (inPlace)
+            filterRowsInPlace(image, first, last, filtered, kept);
+        else
+            filterRows(image, opaque, first, last, filtered);
+    });
+    std::vector<std::uint8_t>().swap(kept.pixels);
 
     // Compressed into memory that is not cleared first, so only the pages
     // the compressor writes are ever touched; then copied behind the header.
@@ -169,8 +228,10 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
         return std::nullopt;
     }
     const auto packedData = uncleared(bound);
-    const std::size_t packed = zlib.deflate({filtered.get(), filteredSize}, packedData.get(), bound);
-    filtered.reset();
+    const std::size_t packed = zlib.deflate({filtered, filteredSize}, packedData.get(), bound);
+    separate.reset();
+    const int imageWidth = image.width, imageHeight = image.height;
+    if (owned) *owned = Image{}; // `image` is gone from here on
     if (packed == 0) {
         if (error) *error = "PNG encoding failed: the compressor ran out of room";
         return std::nullopt;
@@ -183,8 +244,8 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
     const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::memcpy(png.data(), signature, 8);
     std::uint8_t* ihdr = png.data() + 16;
-    put32(ihdr, static_cast<std::uint32_t>(image.width));
-    put32(ihdr + 4, static_cast<std::uint32_t>(image.height));
+    put32(ihdr, static_cast<std::uint32_t>(imageWidth));
+    put32(ihdr + 4, static_cast<std::uint32_t>(imageHeight));
     ihdr[8] = 8, ihdr[9] = opaque ? 2 : 6; // 8-bit RGB or RGBA
     ihdr[10] = ihdr[11] = ihdr[12] = 0;    // deflate, adaptive filters, not interlaced
     closeChunk(png, 8, "IHDR", zlib);
@@ -198,6 +259,21 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Zli
     png.resize(at + 8);
     closeChunk(png, at, "IEND", zlib);
     return png;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, std::string* error) {
+    return encode(image, nullptr, zlib(), error);
+}
+
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const ZlibCodec& zlib,
+                                                   std::string* error) {
+    return encode(image, nullptr, zlib, error);
+}
+
+std::optional<std::vector<std::uint8_t>> encodePng(Image&& image, std::string* error) {
+    return encode(image, &image, zlib(), error);
 }
 
 } // namespace engine

@@ -129,6 +129,8 @@ TEST(PngDecode, EveryColourTypeBecomesStraightRgba8) {
 // pixel for pixel. The one translucent pixel of a picture otherwise opaque
 // is its last: in the last row, and for most widths past the row's last
 // whole 16 bytes. A premultiplied opaque picture is written as it stands.
+// A picture handed over (filtered in its own memory when opaque) gives the
+// same bytes and is left empty.
 TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
     enum class Alpha {
         pattern,
@@ -137,8 +139,18 @@ TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
         oneTranslucentAtTheStart,
         opaquePremultiplied
     };
-    // 1024 x 513 is large enough to be scanned and filtered in two halves.
-    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {17, 3}, {64, 64}, {640, 2}, {1024, 513}})
+    // 1024 x 513 and 128 x 4096 are large enough to be scanned and filtered
+    // in two halves.
+    for (auto [w, h] : {std::pair{1, 1},
+                        {1, 3},
+                        {2, 1},
+                        {2, 5},
+                        {3, 2},
+                        {17, 3},
+                        {64, 64},
+                        {640, 2},
+                        {1024, 513},
+                        {128, 4096}})
         for (Alpha alpha : {Alpha::pattern, Alpha::opaque, Alpha::oneTranslucentAtTheEnd,
                             Alpha::oneTranslucentAtTheStart, Alpha::opaquePremultiplied}) {
             SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " case " + std::to_string(int(alpha)));
@@ -161,6 +173,12 @@ TEST(PngEncode, RoundTripKeepsEveryPixelAndAlpha) {
             EXPECT_EQ(back->width, w);
             EXPECT_EQ(back->height, h);
             EXPECT_EQ(back->pixels, source.pixels);
+
+            Image handedOver = source;
+            auto fromOwned = engine::encodePng(std::move(handedOver), &error);
+            ASSERT_TRUE(fromOwned) << error;
+            EXPECT_EQ(*fromOwned, *png);
+            EXPECT_TRUE(handedOver.pixels.empty());
         }
 }
 
