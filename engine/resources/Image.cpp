@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 std::optional<Image> decodeTiff(std::span<const std::uint8_t> data, std::string* error) {
@@ -49,7 +53,29 @@ std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> data) {
 void premultiplyAlpha(Image& image) {
     if (image.premultiplied) return;
     std::uint8_t* p = image.pixels.data();
-    for (std::size_t i = 0, n = image.pixels.size() / 4; i < n; ++i, p += 4) {
+    const std::size_t n = image.pixels.size() / 4;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes, the same rounding as below;
+    // groups of opaque pixels are left as they are.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    auto scale = [&](__m128i c) {
+        const __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(c, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4, p += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha)) == 0xffff) continue;
+        const __m128i scaled =
+            _mm_packus_epi16(scale(_mm_unpacklo_epi8(px, zero)), scale(_mm_unpackhi_epi8(px, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_or_si128(_mm_andnot_si128(alpha, scaled), _mm_and_si128(alpha, px)));
+    }
+#endif
+    for (; i < n; ++i, p += 4) {
         const unsigned a = p[3];
         if (a == 255) continue;
         // Exact rounding of c * a / 255 without a division.

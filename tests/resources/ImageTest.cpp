@@ -276,6 +276,23 @@ TEST(Premultiply, ExactRoundingAndInverse) {
             engine::premultiplyAlpha(one);
             ASSERT_EQ(one.pixels[0], expected) << "c=" << c << " a=" << a;
         }
+    // The same pairs with alpha changing from pixel to pixel along each row
+    // (and rows of 255 pixels, so rows end part way through a group).
+    Image mixed;
+    mixed.width = 255;
+    mixed.height = 257;
+    for (int i = 0; i < 255 * 257; ++i) {
+        const auto c = static_cast<std::uint8_t>(i / 256), a = static_cast<std::uint8_t>(i % 256);
+        mixed.pixels.insert(mixed.pixels.end(), {c, static_cast<std::uint8_t>(255 - c), c, a});
+    }
+    engine::premultiplyAlpha(mixed);
+    for (int i = 0; i < 255 * 257; ++i) {
+        const int c = i / 256, a = i % 256;
+        const std::uint8_t* p = mixed.pixels.data() + i * 4;
+        ASSERT_EQ(p[0], (c * a * 2 + 255) / 510) << "c=" << c << " a=" << a;
+        ASSERT_EQ(p[1], ((255 - c) * a * 2 + 255) / 510) << "c=" << 255 - c << " a=" << a;
+        ASSERT_EQ(p[3], a);
+    }
 }
 
 TEST(PngDecode, CorruptInputFailsWithAReason) {
