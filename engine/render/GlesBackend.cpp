@@ -311,15 +311,18 @@ void GlesBackend::releaseDeletedTextures() {
         glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratchTexture_, 0);
     }
-    // New work on a target of its own: a clear, and a draw that covers no
-    // pixel but samples the white texture in place of the last one sampled.
-    // Every pass sets up again the state changed here.
+    // Once the driver is done with every frame given to it, each new frame of
+    // its own here (a clear, and a draw that covers no pixel but samples the
+    // white texture in place of the last one sampled) recycles one of the
+    // frames that kept textures: a render target painted before the window
+    // leaves two. Every pass sets up again the state changed here.
+    constexpr int kFramesKept = 2;
+    glFinish();
     glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_);
     glViewport(0, 0, 1, 1);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(untinted_.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
@@ -330,9 +333,12 @@ void GlesBackend::releaseDeletedTextures() {
     glEnableVertexAttribArray(kPositionAttrib);
     glEnableVertexAttribArray(kTexCoordAttrib);
     glDisableVertexAttribArray(kColorAttrib);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (int frame = 0; frame < kFramesKept; ++frame) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glFlush();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-    glFlush();
 }
 
 unsigned GlesBackend::textureName(const Texture2D* texture) {

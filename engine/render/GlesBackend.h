@@ -31,10 +31,10 @@ public:
     void execute(const RenderPass& pass) override;
     [[nodiscard]] std::optional<Image> readPixels(Texture2D* target, int width, int height) override;
     void flush() override;
-    // After a texture was deleted: a clear and an empty draw on a 1 x 1
-    // target of its own, so a driver that keeps the last frame's textures
-    // until new work starts (Mesa's software rasterisers) lets them go; the
-    // framebuffer keeps its pixels.
+    // After a texture was deleted: waits for the frames in flight, then
+    // clears and draws nothing on a 1 x 1 target of its own, so a driver
+    // that keeps its last frames' textures until new work starts (Mesa's
+    // software rasterisers) lets them go; the framebuffer keeps its pixels.
     void releaseDeletedTextures() override;
 
     // The framebuffer object that stands for the screen.
