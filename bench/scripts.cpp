@@ -14,6 +14,7 @@
 #include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/store/UserDefault.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +99,8 @@ ChildReport playScript(const std::string& text) {
             report.sampledBytes = static_cast<double>(runner.memoryPeak().residentBytes);
         }
         report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The settings store's last sync round may still be writing there.
+        engine::UserDefault::destroyInstance();
         fs::remove_all(data);
         return report;
     });
