@@ -3,7 +3,8 @@
 #
 #   ./salon.sh play [ARGS...]   build the game and open the desktop window
 #                               (with no display: run the headless demo script)
-#   ./salon.sh test             build everything and run every test
+#   ./salon.sh test [ARGS...]   build everything (the web page too) and run
+#                               every test (ARGS go to ctest, e.g. -L web)
 #   ./salon.sh deps [play|web]  install (as root) or list the Debian packages
 #                               needed for everything, only for playing, or
 #                               for playing and building the web page
@@ -18,7 +19,8 @@
 #
 # Environment: SALON_BUILD_DIR (default ./build), SALON_CMAKE_ARGS (extra
 # arguments for cmake, e.g. "-DSALON_WERROR=ON"), SALON_JOBS (build jobs),
-# SALON_WEB_BUILD_DIR (default ./build-web).
+# SALON_WEB_BUILD_DIR (default ./build-web), SALON_WEB=off (test: no web
+# page, no browser test).
 # cross: arguments after ARCH go to ctest; SALON_CROSS_TARGETS builds only
 # those targets.
 set -euo pipefail
@@ -286,9 +288,16 @@ case "$cmd" in
   test)
     deps
     SALON_CMAKE_ARGS="-DSALON_TESTS=ON ${SALON_CMAKE_ARGS:-}"
+    # The browser test plays the web page against this tree's native runner.
+    if [ "${SALON_WEB:-on}" = off ]; then
+      SALON_CMAKE_ARGS="$SALON_CMAKE_ARGS -DSALON_WEB_DIR="
+    else
+      SALON_CMAKE_ARGS="$SALON_CMAKE_ARGS -DSALON_WEB_DIR=$WEB_BUILD_DIR/web"
+    fi
     build
+    [ "${SALON_WEB:-on}" = off ] || web_build
     export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900 "$@"
     ;;
   -h | --help | help)
     sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
