@@ -2,14 +2,13 @@
 // window always are), else RGBA; every row filtered with "up", the whole
 // image compressed in one call (engine/resources/Zlib.h) into a single IDAT
 // chunk.
+#include "engine/base/Threading.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/Zlib.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace engine {
 namespace {
@@ -60,20 +59,10 @@ int secondHalfFrom(const Image& image) {
 // Runs work(first, last) over rows [0, height): in two halves at once for
 // large pictures, the first on a thread of its own.
 template <class Work> void overRows(const Image& image, Work work) {
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    if (const int half = secondHalfFrom(image); half < image.height) {
-        std::thread helper;
-        try {
-            helper = std::thread([&] { work(0, half); });
-        } catch (const std::system_error&) {
-            work(0, half); // no thread to be had: one after the other
-        }
-        work(half, image.height);
-        if (helper.joinable()) helper.join();
-        return;
-    }
-#endif
-    work(0, image.height);
+    if (const int half = secondHalfFrom(image); half < image.height)
+        bothAtOnce([&] { work(0, half); }, [&] { work(half, image.height); });
+    else
+        work(0, image.height);
 }
 
 // Whether every alpha is 255 in rows [first, last).

@@ -4,6 +4,8 @@
 // unknown size.
 #include "engine/resources/Zlib.h"
 
+#include "engine/base/Threading.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -12,8 +14,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace engine::native {
 namespace {
@@ -165,15 +165,12 @@ std::size_t deflateInHalves(std::span<const std::uint8_t> in, std::uint8_t* out,
         firstSize = deflateHalf(first, out + 2, firstRoom, false);
         firstAdler = libdeflate_adler32(1, first.data(), first.size());
     };
-    std::thread helper;
-    try {
-        helper = std::thread(packFirst);
-    } catch (const std::system_error&) {
-        packFirst(); // no thread to be had: one after the other
-    }
-    const std::size_t secondSize = deflateHalf(second, secondAt, secondRoom, true);
-    const std::uint32_t secondAdler = libdeflate_adler32(1, second.data(), second.size());
-    if (helper.joinable()) helper.join();
+    std::size_t secondSize = 0;
+    std::uint32_t secondAdler = 0;
+    bothAtOnce(packFirst, [&] {
+        secondSize = deflateHalf(second, secondAt, secondRoom, true);
+        secondAdler = libdeflate_adler32(1, second.data(), second.size());
+    });
     if (firstSize == 0 || secondSize == 0) return 0;
 
     out[0] = 0x78, out[1] = 0x01; // deflate, 32 KiB window, fastest level
