@@ -285,6 +285,7 @@ GlesBackend::~GlesBackend() {
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (scratchFramebuffer_) glDeleteFramebuffers(1, &scratchFramebuffer_);
     if (scratchTexture_) glDeleteTextures(1, &scratchTexture_);
+    if (scratchBuffer_) glDeleteBuffers(1, &scratchBuffer_);
 }
 
 bool GlesBackend::objectsAlive() const {
@@ -296,7 +297,7 @@ void GlesBackend::abandonContext() {
     plain_ = {};
     alphaTest_ = {};
     untinted_ = {};
-    vertexBuffer_ = indexBuffer_ = whiteTexture_ = scratchTexture_ = scratchFramebuffer_ = 0;
+    vertexBuffer_ = indexBuffer_ = whiteTexture_ = scratchTexture_ = scratchFramebuffer_ = scratchBuffer_ = 0;
     vertexCapacity_ = 0;
 }
 
@@ -326,10 +327,17 @@ void GlesBackend::releaseDeletedTextures() {
     glUseProgram(untinted_.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    static const float kPoint[6] = {};
-    glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, 0, kPoint);
-    glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, 0, kPoint);
+    // Three vertices at one point, from a buffer: WebGL draws from no
+    // client-side array.
+    if (!scratchBuffer_) {
+        static const float kPoint[6] = {};
+        glGenBuffers(1, &scratchBuffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, scratchBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof kPoint, kPoint, GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, scratchBuffer_);
+    glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(kPositionAttrib);
     glEnableVertexAttribArray(kTexCoordAttrib);
     glDisableVertexAttribArray(kColorAttrib);

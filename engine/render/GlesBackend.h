@@ -127,7 +127,7 @@ private:
     mutable std::vector<PixelBox> piecesScratch_;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
-    unsigned scratchTexture_ = 0, scratchFramebuffer_ = 0; // 1 x 1, for releaseDeletedTextures()
+    unsigned scratchTexture_ = 0, scratchFramebuffer_ = 0, scratchBuffer_ = 0; // for releaseDeletedTextures()
     unsigned defaultFramebuffer_ = 0;
     bool packedDepthStencil_ = false;
 };
