@@ -722,7 +722,6 @@ void GlesBackend::execute(const RenderPass& pass) {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glEnableVertexAttribArray(kPositionAttrib);
-    glEnableVertexAttribArray(kColorAttrib);
     glEnableVertexAttribArray(kTexCoordAttrib);
     glActiveTexture(GL_TEXTURE0);
 
@@ -779,6 +778,13 @@ void GlesBackend::execute(const RenderPass& pass) {
             const Program& program = which == 1 ? alphaTest_ : which == 2 ? untinted_ : plain_;
             if (current != &program) {
                 glUseProgram(program.id);
+                // The untinted program reads no colour: its array stays off.
+                if (!current || (current == &untinted_) != (&program == &untinted_)) {
+                    if (&program == &untinted_)
+                        glDisableVertexAttribArray(kColorAttrib);
+                    else
+                        glEnableVertexAttribArray(kColorAttrib);
+                }
                 current = &program;
                 if (!projectionSet[which]) {
                     glUniform4fv(program.projection, 1, projection);
