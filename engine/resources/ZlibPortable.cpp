@@ -263,7 +263,7 @@ private:
             if (!room(n)) {
                 if (grow_) return Status::TooLarge;
                 n = capacity_ - size_;
-                std::memcpy(out_ + size_, in_.data() + pos_, n);
+                if (n) std::memcpy(out_ + size_, in_.data() + pos_, n);
                 size_ += n;
                 return Status::Full;
             }
