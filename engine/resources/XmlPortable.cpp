@@ -1,8 +1,8 @@
 // XML reading with rapidxml, giving what pugixml gives the engine's readers:
 // rapidxml reads without changing the text (its names and values point into
 // it, so offsets give line numbers), entities and line ends are translated
-// here as pugixml translates them, and the text of spaces only that rapidxml
-// keeps no node for is found again where a leaf element holds nothing else.
+// here as pugixml translates them, and the runs of spaces between nodes that
+// rapidxml keeps no node for are found again as text.
 // rapidxml descends by recursion: a nesting that deep is refused first.
 #include "engine/resources/PropertyListReader.h"
 #include "engine/resources/Xml.h"
@@ -106,31 +106,93 @@ struct Source {
 };
 thread_local const Source* source = nullptr;
 
-// A node of rapidxml's tree, or the text of spaces of a leaf element.
+// A node of rapidxml's tree, or a run of spaces between nodes that rapidxml
+// keeps no node for (pugixml keeps them as text): its span, and the node
+// after it.
 struct Node {
     const XmlNode* node = nullptr;
     const char* spaces = nullptr;
     std::size_t spaceCount = 0;
+    const XmlNode* following = nullptr;
 };
 
 bool inSource(const char* p) {
     return p >= source->begin && p <= source->end;
 }
 
-// The spaces between a childless element's start and end tags, when that is
-// all it holds.
-Node spacesOf(const XmlNode* element) {
+// Past an element's start tag, and whether it closed itself ("/>").
+const char* endOfStartTag(const XmlNode* element, bool& selfClosing) {
     const char* p = element->name() + element->name_size();
     if (const auto* a = element->last_attribute()) p = a->value() + a->value_size() + 1; // past the quote
-    if (!inSource(p)) return {};
+    selfClosing = false;
+    if (!inSource(p)) return nullptr;
     while (p < source->end && isSpace(*p))
         ++p;
-    if (p >= source->end || *p != '>') return {}; // "/>": empty
-    const char* text = ++p;
-    while (p < source->end && isSpace(*p))
-        ++p;
-    if (p == text || p + 1 >= source->end || p[0] != '<' || p[1] != '/') return {};
-    return {nullptr, text, static_cast<std::size_t>(p - text)};
+    if (p < source->end && *p == '/') {
+        selfClosing = true;
+        return p + 2 <= source->end ? p + 2 : nullptr;
+    }
+    return p < source->end && *p == '>' ? p + 1 : nullptr;
+}
+
+const char* startOf(const XmlNode* n) {
+    switch (n->type()) {
+    case rapidxml::node_element:
+        return n->name() - 1;
+    case rapidxml::node_cdata:
+        return n->value() - 9; // "<![CDATA["
+    default:
+        return n->value();
+    }
+}
+
+const char* endOfNode(const XmlNode* n);
+
+// Past the end of a node in the source; null where it cannot be told.
+const char* endOf(const XmlNode* n) {
+    const char* end = endOfNode(n);
+    return end && inSource(end) ? end : nullptr;
+}
+
+const char* endOfNode(const XmlNode* n) {
+    switch (n->type()) {
+    case rapidxml::node_data:
+        return n->value() + n->value_size();
+    case rapidxml::node_cdata:
+        return n->value() + n->value_size() + 3; // "]]>"
+    case rapidxml::node_element: {
+        bool selfClosing = false;
+        const char* p = endOfStartTag(n, selfClosing);
+        if (!p || selfClosing) return p;
+        // last_node() is only defined where there is a first one.
+        if (n->first_node()) p = endOf(n->last_node());
+        if (!p || !inSource(p)) return nullptr;
+        const std::string_view rest(p, static_cast<std::size_t>(source->end - p));
+        const std::size_t close = rest.find("</");
+        if (close == std::string_view::npos) return nullptr;
+        const std::size_t gt = rest.find('>', close);
+        return gt == std::string_view::npos ? nullptr : p + gt + 1;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// The spaces in [from, to) as a node before `following`, when that is all
+// the span holds.
+Node spacesBetween(const char* from, const char* to, const XmlNode* following) {
+    if (!from || !to || from >= to || !inSource(from) || !inSource(to)) return {following};
+    for (const char* p = from; p < to; ++p)
+        if (!isSpace(*p)) return {following};
+    return {nullptr, from, static_cast<std::size_t>(to - from), following};
+}
+
+// Where an element's content ends: its closing tag.
+const char* closingTagOf(const XmlNode* element, const char* from) {
+    if (!from || !inSource(from)) return nullptr;
+    const std::string_view rest(from, static_cast<std::size_t>(source->end - from));
+    const std::size_t close = rest.find("</");
+    return close == std::string_view::npos ? nullptr : from + close;
 }
 
 struct RapidTree {
@@ -159,12 +221,21 @@ struct RapidTree {
     }
     static Node first(const Node& n) {
         if (!n.node) return {};
-        if (const XmlNode* child = n.node->first_node()) return {child};
-        return n.node->type() == rapidxml::node_element ? spacesOf(n.node) : Node{};
+        const XmlNode* child = n.node->first_node();
+        if (n.node->type() != rapidxml::node_element) return {child};
+        bool selfClosing = false;
+        const char* content = endOfStartTag(n.node, selfClosing);
+        if (selfClosing) return {child};
+        return spacesBetween(content, child ? startOf(child) : closingTagOf(n.node, content), child);
     }
     static Node next(const Node& n) {
+        if (n.spaces) return {n.following};
         if (!n.node) return {};
-        return {n.node->next_sibling()};
+        const XmlNode* sibling = n.node->next_sibling();
+        const XmlNode* parent = n.node->parent();
+        if (!parent || parent->type() != rapidxml::node_element) return {sibling};
+        const char* end = endOf(n.node);
+        return spacesBetween(end, sibling ? startOf(sibling) : closingTagOf(parent, end), sibling);
     }
     static bool valid(const Node& n) { return n.node || n.spaces; }
     static std::ptrdiff_t offset(const Node& n) {
