@@ -145,6 +145,10 @@ class Browser:
         """The value of a function body run in the page."""
         return self._call("POST", self._path("execute/sync"), {"script": script, "args": list(args)})
 
+    def run_async(self, script, *args):
+        """The value a function body passes to its last argument, a callback."""
+        return self._call("POST", self._path("execute/async"), {"script": script, "args": list(args)})
+
     def console(self):
         """The page's console lines since the last call (empty when the
         driver cannot tell)."""

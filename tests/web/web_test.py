@@ -7,9 +7,11 @@ For each script: a first launch (`?script=NAME&reset=1` in the browser, a
 fresh data folder natively) whose screenshots must be within a few levels of
 the native ones, whose trace must hold the same records in the same order,
 and whose saved settings file must read the same; then, once the page says
-its saves are stored, a second launch (the page reloaded without `reset`,
-the native runner again on the same data folder) whose trace and
-screenshots must match too, showing the saves survived the reload.
+its saves are stored, IndexedDB must hold the files of the native data
+folder (the settings, the photos); then a second launch (the page reloaded
+without `reset`, the native runner again on the same data folder) whose
+trace and screenshots must match too, showing the saves survived the
+reload.
 
 Prints the page's download size and, for each launch, the time from opening
 the page to its first drawn frame. Exits 0 when everything matches, 1 on a
@@ -32,7 +34,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, BrowserError, PageServer  # noqa: E402
-from compare import MAX_MEAN_DIFFERENCE, compare_shots, compare_text, compare_traces  # noqa: E402
+from compare import MAX_MEAN_DIFFERENCE, compare_shot, compare_shots, compare_text, compare_traces  # noqa: E402
 
 PAGE_FILES = ("salon.js", "salon.wasm", "salon.data")
 SETTINGS = "UserDefault.xml"
@@ -123,6 +125,68 @@ def wait_synced(browser, timeout=60):
         time.sleep(0.1)
 
 
+# The files of the page's /data folder as IndexedDB holds them, which is what
+# a reload loads: path -> contents in base64 (folders left out).
+STORED_FILES = """
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open(arguments[0]);
+open.onerror = () => done({error: String(open.error)});
+open.onsuccess = () => {
+  const db = open.result, files = {};
+  const stores = Array.from(db.objectStoreNames);
+  if (!stores.length) return done({files});
+  const cursor = db.transaction(stores[0], 'readonly').objectStore(stores[0]).openCursor();
+  cursor.onerror = () => done({error: String(cursor.error)});
+  cursor.onsuccess = () => {
+    const c = cursor.result;
+    if (!c) return done({files});
+    const stored = c.value && c.value.contents;  // a typed array, signed or not
+    try {
+      if (stored) {
+        const bytes = new Uint8Array(stored.buffer, stored.byteOffset, stored.byteLength);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        files[c.key] = btoa(text);
+      }
+    } catch (e) {
+      return done({error: c.key + ': ' + e});
+    }
+    c.continue();
+  };
+};
+"""
+
+
+def stored_files(browser, folder="/data"):
+    reply = browser.run_async(STORED_FILES, folder)
+    if "error" in reply:
+        raise Failure("the page's IndexedDB cannot be read: %s" % reply["error"])
+    return {os.path.relpath(path, folder): base64.b64decode(data) for path, data in reply["files"].items()}
+
+
+def compare_saves(label, native_dir, stored, limit):
+    """Problems of the saved files: the same files as the native data folder,
+    pictures (the photos) within the screenshots' limit, the rest as text."""
+    native = read_shots(native_dir)
+    problems = []
+    for name in sorted(set(native) - set(stored)):
+        problems.append("%s: /data/%s is saved natively, not in the page's IndexedDB" % (label, name))
+    for name in sorted(set(stored) - set(native)):
+        problems.append("%s: /data/%s is in the page's IndexedDB, not saved natively" % (label, name))
+    for name in sorted(set(native) & set(stored)):
+        if name.endswith(".png"):
+            problem, _ = compare_shot("/data/" + name, native[name], stored[name], limit)
+        else:
+            problem = compare_text("/data/" + name, native[name].decode("utf-8", "replace"),
+                                   stored[name].decode("utf-8", "replace"))
+        if problem:
+            problems.append("%s: stored %s" % (label, problem))
+    if not problems:
+        say("%s: IndexedDB holds the native data folder's files: %s" % (label, ", ".join(sorted(native))))
+    return problems
+
+
 def save_run(out, trace, shots):
     with open(out + ".jsonl", "w") as f:
         f.write("".join(line + "\n" for line in trace))
@@ -166,6 +230,8 @@ def play(args, browser, server, script, tampered):
     problems = []
 
     native1 = run_native(args.native, source, os.path.join(out, "native-1"), data, args.timeout)
+    native_saves = os.path.join(out, "native-1-data")
+    shutil.copytree(data, native_saves)
     with open(os.path.join(data, SETTINGS)) as f:
         native_settings = f.read()
     native2 = run_native(args.native, source, os.path.join(out, "native-2"), data, args.timeout)
@@ -194,6 +260,8 @@ def play(args, browser, server, script, tampered):
                                     browser.run("return window.salon.readFile(arguments[0]);", "/data/" + SETTINGS))
             if settings:
                 problems.append(settings)
+            if status == "done":
+                problems += compare_saves(label, native_saves, stored_files(browser), args.limit)
     return problems
 
 
