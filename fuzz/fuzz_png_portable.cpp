@@ -4,6 +4,7 @@
 // The bytes go in a second time with every chunk's CRC made right.
 #include "engine/resources/Image.h"
 #include "engine/resources/Zlib.h"
+#include "fuzz/PngCrcs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,28 +13,7 @@
 
 namespace {
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-bool mendCrcs(std::vector<std::uint8_t>& png) {
-    bool mended = false;
-    std::size_t at = 8;
-    while (at + 12 <= png.size()) {
-        const std::uint32_t length = be32(png.data() + at);
-        if (length > png.size() - at - 12) break;
-        const std::uint32_t crc =
-            engine::native::zlib().crc32(0, {png.data() + at + 4, std::size_t{length} + 4});
-        std::uint8_t* stored = png.data() + at + 8 + length;
-        if (be32(stored) != crc) {
-            for (int k = 0; k < 4; ++k)
-                stored[k] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
-            mended = true;
-        }
-        at += std::size_t{length} + 12;
-    }
-    return mended;
-}
+using fuzz::mendCrcs;
 
 void compare(const std::uint8_t* data, std::size_t size) {
     const auto a = engine::decodePng({data, size}, engine::native::zlib());
