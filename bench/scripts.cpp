@@ -40,7 +40,8 @@ struct ChildReport {
     double peakBytes = 0;    // resident, from the kernel's high-water mark
     double textureBytes = 0; // alive when the runner saw its own peak
     double sampledBytes = 0; // that peak: resident at the end of a frame or screenshot
-    double wallSeconds = 0;
+    double wallSeconds = 0;  // the runner's whole life, its teardown included
+    double runSeconds = 0;   // from the runner's creation to the end of its run
     double gameSeconds = 0;
     int exitCode = -1;
 };
@@ -74,6 +75,13 @@ template <class Work> ChildReport inChild(Work work) {
     return report;
 }
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 std::string freshFolder() {
     std::string pattern = (fs::temp_directory_path() / "salon-bench-XXXXXX").string();
     return mkdtemp(pattern.data()) ? pattern : std::string();
@@ -94,6 +102,8 @@ ChildReport playScript(const std::string& text) {
         {
             ScriptRunner runner(options, out, err);
             report.exitCode = runner.run(parsed.script);
+            report.runSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             report.gameSeconds = static_cast<double>(runner.frames()) / ScriptRunner::kFramesPerSecond;
             report.textureBytes = static_cast<double>(runner.memoryPeak().textureBytes);
             report.sampledBytes = static_cast<double>(runner.memoryPeak().residentBytes);
@@ -108,10 +118,12 @@ ChildReport playScript(const std::string& text) {
 
 // A bare GL context of the runner's default window that draws one frame:
 // one textured quad (which, on software GL, brings in the shader compiler's
-// code as any real frame does), or with `clearOnly` nothing but the clear.
+// code as any real frame does), or with `clearOnly` nothing but the clear;
+// its wall time from the start to the frame read back.
 ChildReport bareFrame(bool clearOnly) {
     return inChild([clearOnly] {
         ChildReport r;
+        const auto start = std::chrono::steady_clock::now();
         auto context = engine::EglContext::create(1080, 1920);
         if (!context) return r;
         auto renderer = engine::Renderer::createGles2();
@@ -126,6 +138,7 @@ ChildReport bareFrame(bool clearOnly) {
         if (!clearOnly) sprite->visit(*renderer, engine::AffineTransform::identity());
         renderer->endFrame();
         benchmark::DoNotOptimize(renderer->readFramebuffer());
+        r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         r.exitCode = 0;
         return r;
     });
@@ -186,33 +199,32 @@ void BM_Screenshots(benchmark::State& state) {
 BENCHMARK(BM_Screenshots)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Start-up to the first screenshot beside a bare EGL context that draws one
-// frame and reads it back, each in a fresh child process: the game's time
-// runs from the runner's creation to the end of "launch" and "screenshot"
-// (the file written), on a fresh installation.
+// frame and reads it back, each in a fresh child process, on a fresh
+// installation. The game's time runs from the runner's creation to the end
+// of its run: "launch" and "screenshot" done and the file written; its
+// teardown after that is printed apart. The bare context's frame is one
+// textured quad, the least a frame of sprites draws (software GL compiles
+// its drawing code at a context's first draw), and, printed beside it, a
+// frame that is only cleared. Medians over the rounds.
 void BM_StartupBesideBareEgl(benchmark::State& state) {
-    double game = 0, bare = 0;
+    std::vector<double> game, teardown, bare, clearOnly, overBare, overClearOnly;
     for (auto _ : state) {
-        bare += inChild([] {
-                    ChildReport r;
-                    const auto start = std::chrono::steady_clock::now();
-                    auto context = engine::EglContext::create(1080, 1920);
-                    auto renderer = context ? engine::Renderer::createGles2() : nullptr;
-                    if (!renderer) return r;
-                    renderer->beginFrame(context->framebufferSize());
-                    renderer->endFrame();
-                    benchmark::DoNotOptimize(renderer->readFramebuffer());
-                    r.wallSeconds =
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                    return r;
-                }).wallSeconds;
-        game += playScript("launch\nscreenshot first.png\n").wallSeconds;
+        bare.push_back(bareFrame(false).wallSeconds);
+        clearOnly.push_back(bareFrame(true).wallSeconds);
+        const ChildReport r = playScript("launch\nscreenshot first.png\n");
+        game.push_back(r.runSeconds);
+        teardown.push_back(r.wallSeconds - r.runSeconds);
+        overBare.push_back(game.back() / bare.back());
+        overClearOnly.push_back(game.back() / clearOnly.back());
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["game_ms"] = game / n * 1e3;
-    state.counters["bare_egl_ms"] = bare / n * 1e3;
-    state.counters["game_over_bare"] = game / bare;
+    state.counters["game_ms"] = median(game) * 1e3;
+    state.counters["game_teardown_ms"] = median(teardown) * 1e3;
+    state.counters["bare_egl_ms"] = median(bare) * 1e3;
+    state.counters["bare_egl_clear_only_ms"] = median(clearOnly) * 1e3;
+    state.counters["game_over_bare"] = median(overBare);
+    state.counters["game_over_bare_clear_only"] = median(overClearOnly);
 }
-BENCHMARK(BM_StartupBesideBareEgl)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupBesideBareEgl)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
     for (const fs::path& p : scripts())

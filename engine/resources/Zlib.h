@@ -40,7 +40,12 @@ struct ZlibCodec {
 
 namespace native {
 [[nodiscard]] const ZlibCodec& zlib();
-}
+// One zlib stream of `in` made of `parts` raw deflate streams packed at
+// once, which is what deflate() does with large data; its size, or 0 when
+// it does not fit or cannot be made.
+std::size_t deflateInParts(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity,
+                           int parts);
+} // namespace native
 namespace portable {
 [[nodiscard]] const ZlibCodec& zlib();
 }

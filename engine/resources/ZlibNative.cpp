@@ -118,26 +118,35 @@ std::optional<std::vector<std::uint8_t>> inflateWhole(std::span<const std::uint8
 }
 
 // From this size on (a window's screenshot, a photo) the data is compressed
-// in two halves at once, each by zlib at its fastest level on a thread of
-// its own: the first half ends on a sync flush (an empty stored block, byte
-// aligned and not the last), the second closes the stream, so the two raw
-// streams joined make one. Smaller data goes to libdeflate in one call,
-// which packs tighter but on one core.
-constexpr std::size_t kHalvesFrom = std::size_t{2} << 20;
-constexpr int kHalfLevel = 1;
+// in parts at once, each by zlib at its fastest level on a thread of its
+// own: every part but the last ends on a sync flush (an empty stored block,
+// byte aligned and not the last), the last closes the stream, so the raw
+// streams joined make one. A part is at least kPartBytes, and there are no
+// more parts than the cores the process may use, nor than kMostParts.
+// Smaller data goes to libdeflate in one call, which packs tighter but on
+// one core.
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+constexpr int kMostParts = 4;
+constexpr int kPartLevel = 1;
 
-// Room for one half as raw deflate: zlib's bound (which counts a header and
+int partsFor(std::size_t bytes) {
+    static const int cores = std::clamp(usableCores(), 2, kMostParts);
+    if (bytes < 2 * kPartBytes) return 1;
+    return static_cast<int>(std::min<std::size_t>(bytes / kPartBytes, static_cast<std::size_t>(cores)));
+}
+
+// Room for one part as raw deflate: zlib's bound (which counts a header and
 // trailer a raw stream leaves out) and the sync flush's empty block.
-std::size_t halfBound(std::size_t bytes) {
+std::size_t partBound(std::size_t bytes) {
     return compressBound(static_cast<uLong>(bytes)) + 8;
 }
 
 // `in` as raw deflate into `out`, ending on a sync flush or (last) closing
 // the stream; its size, or 0 when it does not fit.
-std::size_t deflateHalf(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity,
+std::size_t deflatePart(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity,
                         bool last) {
     z_stream z{};
-    if (deflateInit2(&z, kHalfLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    if (deflateInit2(&z, kPartLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = static_cast<uInt>(in.size());
     z.next_out = out;
@@ -149,49 +158,74 @@ std::size_t deflateHalf(std::span<const std::uint8_t> in, std::uint8_t* out, std
     return whole ? size : 0;
 }
 
-std::size_t halvesBound(std::size_t bytes) {
-    return 2 + halfBound(bytes / 2) + halfBound(bytes - bytes / 2) + 4;
+struct Part {
+    std::size_t from = 0, bytes = 0; // of the input
+    std::size_t at = 0, size = 0;    // where its room starts in the output, and what it packed
+    std::uint32_t adler = 0;
+};
+
+// `bytes` of input in `parts` nearly equal parts, each with room of its own
+// in the output behind the stream's 2-byte header.
+std::vector<Part> splitInto(std::size_t bytes, int parts) {
+    std::vector<Part> out(static_cast<std::size_t>(parts));
+    std::size_t from = 0, at = 2;
+    for (int i = 0; i < parts; ++i) {
+        const std::size_t to = bytes / static_cast<std::size_t>(parts) * static_cast<std::size_t>(i + 1) +
+                               (i + 1 == parts ? bytes % static_cast<std::size_t>(parts) : 0);
+        Part& p = out[static_cast<std::size_t>(i)];
+        p.from = from, p.bytes = to - from, p.at = at;
+        at += partBound(p.bytes);
+        from = to;
+    }
+    return out;
 }
 
-std::size_t deflateInHalves(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity) {
-    const auto first = in.first(in.size() / 2), second = in.subspan(in.size() / 2);
-    const std::size_t firstRoom = halfBound(first.size()), secondRoom = halfBound(second.size());
-    if (capacity < halvesBound(in.size())) return 0;
-    // The second half is packed behind the room of the first, then moved up.
-    std::uint8_t* secondAt = out + 2 + firstRoom;
-    std::size_t firstSize = 0;
-    std::uint32_t firstAdler = 0;
-    auto packFirst = [&] {
-        firstSize = deflateHalf(first, out + 2, firstRoom, false);
-        firstAdler = libdeflate_adler32(1, first.data(), first.size());
-    };
-    std::size_t secondSize = 0;
-    std::uint32_t secondAdler = 0;
-    bothAtOnce(packFirst, [&] {
-        secondSize = deflateHalf(second, secondAt, secondRoom, true);
-        secondAdler = libdeflate_adler32(1, second.data(), second.size());
+// The room deflateInParts() needs: every part's, and the 4-byte trailer.
+std::size_t partsBound(std::size_t bytes, int parts) {
+    const Part last = splitInto(bytes, parts).back();
+    return last.at + partBound(last.bytes) + 4;
+}
+
+} // namespace
+
+std::size_t deflateInParts(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity,
+                           int parts) {
+    if (parts < 1 || in.size() < static_cast<std::size_t>(parts) || capacity < partsBound(in.size(), parts))
+        return 0;
+    std::vector<Part> split = splitInto(in.size(), parts);
+    // Each part is packed into room of its own, then moved up behind the one before.
+    eachAtOnce(parts, [&](int i) {
+        Part& p = split[static_cast<std::size_t>(i)];
+        const auto piece = in.subspan(p.from, p.bytes);
+        p.size = deflatePart(piece, out + p.at, partBound(p.bytes), i + 1 == parts);
+        p.adler = libdeflate_adler32(1, piece.data(), piece.size());
     });
-    if (firstSize == 0 || secondSize == 0) return 0;
-
     out[0] = 0x78, out[1] = 0x01; // deflate, 32 KiB window, fastest level
-    std::memmove(out + 2 + firstSize, secondAt, secondSize);
-    const auto adler = static_cast<std::uint32_t>(
-        adler32_combine(firstAdler, secondAdler, static_cast<z_off_t>(second.size())));
-    std::uint8_t* tail = out + 2 + firstSize + secondSize;
-    tail[0] = static_cast<std::uint8_t>(adler >> 24), tail[1] = static_cast<std::uint8_t>(adler >> 16);
-    tail[2] = static_cast<std::uint8_t>(adler >> 8), tail[3] = static_cast<std::uint8_t>(adler);
-    return 2 + firstSize + secondSize + 4;
+    std::size_t end = 2;
+    std::uint32_t adler = 1;
+    for (const Part& p : split) {
+        if (p.size == 0) return 0;
+        std::memmove(out + end, out + p.at, p.size);
+        end += p.size;
+        adler = static_cast<std::uint32_t>(adler32_combine(adler, p.adler, static_cast<z_off_t>(p.bytes)));
+    }
+    out[end] = static_cast<std::uint8_t>(adler >> 24), out[end + 1] = static_cast<std::uint8_t>(adler >> 16);
+    out[end + 2] = static_cast<std::uint8_t>(adler >> 8), out[end + 3] = static_cast<std::uint8_t>(adler);
+    return end + 4;
 }
+
+namespace {
 
 std::size_t deflateBound(std::size_t bytes) {
     libdeflate_compressor* c = compressor();
     if (!c) return 0;
     const std::size_t whole = libdeflate_zlib_compress_bound(c, bytes);
-    return bytes < kHalvesFrom ? whole : std::max(whole, halvesBound(bytes));
+    const int parts = partsFor(bytes);
+    return parts == 1 ? whole : std::max(whole, partsBound(bytes, parts));
 }
 
 std::size_t deflate(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity) {
-    if (in.size() >= kHalvesFrom) return deflateInHalves(in, out, capacity);
+    if (const int parts = partsFor(in.size()); parts > 1) return deflateInParts(in, out, capacity, parts);
     libdeflate_compressor* c = compressor();
     return c ? libdeflate_zlib_compress(c, in.data(), in.size(), out, capacity) : 0;
 }

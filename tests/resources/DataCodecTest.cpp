@@ -118,4 +118,34 @@ TEST(Deflate, EverySizeReadsBackWholeAndFitsTheBound) {
         }
 }
 
+// However many parts a stream is packed in at once (the count follows the
+// machine's cores), the parts join into one stream that reads back whole,
+// with the parts' checksums combined; fewer bytes than parts, or too little
+// room, give no stream.
+TEST(Deflate, AnyNumberOfPartsMakesOneStream) {
+    std::mt19937 random(11);
+    Bytes data(3 * (std::size_t{1} << 20) + 12345);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = i < data.size() / 2 ? static_cast<std::uint8_t>(i / 1000 % 7)
+                                      : static_cast<std::uint8_t>(random());
+    for (int parts = 1; parts <= 5; ++parts) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        Bytes packed(engine::zlib().deflateBound(data.size()) + 64 * 1024);
+        const std::size_t used = engine::native::deflateInParts(data, packed.data(), packed.size(), parts);
+        ASSERT_GT(used, 0u);
+        packed.resize(used);
+        uLongf unpacked = data.size();
+        Bytes back(data.size());
+        EXPECT_EQ(uncompress(back.data(), &unpacked, packed.data(), used), Z_OK);
+        EXPECT_EQ(unpacked, data.size());
+        EXPECT_TRUE(back == data);
+        Bytes small(100);
+        EXPECT_EQ(engine::native::deflateInParts(data, small.data(), small.size(), parts), 0u);
+    }
+    const Bytes three{1, 2, 3};
+    Bytes room(1024);
+    EXPECT_EQ(engine::native::deflateInParts(three, room.data(), room.size(), 4), 0u);
+    EXPECT_GT(engine::native::deflateInParts(three, room.data(), room.size(), 3), 0u);
+}
+
 } // namespace
