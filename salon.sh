@@ -37,7 +37,7 @@ PLAY_PACKAGES=(
   libpng-dev zlib1g-dev libtiff-dev libfreetype-dev fonts-dejavu-core
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libmpg123-dev libmp3lame-dev libcairo2-dev
-  libpugixml-dev libdeflate-dev
+  libpugixml-dev libdeflate-dev libisal-dev
 )
 # What only the tests, benchmarks, fuzz targets and CI need on top.
 TEST_PACKAGES=(

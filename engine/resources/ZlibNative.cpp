@@ -8,6 +8,9 @@
 
 #include <libdeflate.h>
 #include <zlib.h>
+#if SALON_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -118,25 +121,31 @@ std::optional<std::vector<std::uint8_t>> inflateWhole(std::span<const std::uint8
 }
 
 // From this size on (a window's screenshot, a photo) the data is compressed
-// in parts at once, each by zlib at its fastest level on a thread of its
-// own: every part but the last ends on a sync flush (an empty stored block,
-// byte aligned and not the last), the last closes the stream, so the raw
-// streams joined make one. A part is at least kPartBytes, and there are no
-// more parts than the cores the process may use, nor than kMostParts.
-// Smaller data goes to libdeflate in one call, which packs tighter but on
-// one core.
+// in parts at once, each on a thread of its own at the fastest level of the
+// fastest compressor the build has: ISA-L's igzip (several times zlib's
+// speed at its fastest level, for streams as small), else zlib. Every part
+// but the last ends on a sync flush (an empty stored block, byte aligned and
+// not the last), the last closes the stream, so the raw streams joined make
+// one. A part is at least kPartBytes, and there are no more parts than the
+// cores the process may use, nor than kMostParts. Smaller data goes to
+// libdeflate in one call, which packs tighter but on one core.
+constexpr std::size_t kLargeFrom = std::size_t{2} << 20;
+#if SALON_HAVE_ISAL
+constexpr std::size_t kPartBytes = std::size_t{2} << 20;
+#else
 constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+#endif
 constexpr int kMostParts = 4;
-constexpr int kPartLevel = 1;
 
 int partsFor(std::size_t bytes) {
-    static const int cores = std::clamp(usableCores(), 2, kMostParts);
-    if (bytes < 2 * kPartBytes) return 1;
-    return static_cast<int>(std::min<std::size_t>(bytes / kPartBytes, static_cast<std::size_t>(cores)));
+    static const int cores = std::clamp(usableCores(), 1, kMostParts);
+    if (bytes < kLargeFrom) return 0;
+    return std::clamp(static_cast<int>(bytes / kPartBytes), 1, cores);
 }
 
 // Room for one part as raw deflate: zlib's bound (which counts a header and
-// trailer a raw stream leaves out) and the sync flush's empty block.
+// trailer a raw stream leaves out, and more than igzip's stored blocks add
+// to data that does not compress) and the sync flush's empty block.
 std::size_t partBound(std::size_t bytes) {
     return compressBound(static_cast<uLong>(bytes)) + 8;
 }
@@ -145,17 +154,43 @@ std::size_t partBound(std::size_t bytes) {
 // the stream; its size, or 0 when it does not fit.
 std::size_t deflatePart(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity,
                         bool last) {
+    if (in.size() > UINT32_MAX) return 0;
+    const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, UINT32_MAX));
+#if SALON_HAVE_ISAL
+    // The stream's state holds its history window: too large for a stack.
+    auto z = std::make_unique<isal_zstream>();
+    isal_deflate_init(z.get());
+    std::unique_ptr<std::uint8_t[]> levelBuffer(new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+    z->level = 1;
+    z->level_buf = levelBuffer.get();
+    z->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    z->gzip_flag = IGZIP_DEFLATE;
+    z->flush = last ? NO_FLUSH : SYNC_FLUSH;
+    z->end_of_stream = last ? 1 : 0;
+    z->next_in = const_cast<std::uint8_t*>(in.data());
+    z->avail_in = static_cast<std::uint32_t>(in.size());
+    z->next_out = out;
+    z->avail_out = room;
+    // igzip takes in all of the input whether or not the output has room:
+    // the part is whole only when its state has come back to a new block
+    // (after the sync flush) or to the stream's end.
+    const int rc = isal_deflate(z.get());
+    const bool whole =
+        rc == COMP_OK && z->avail_in == 0 && z->internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR);
+    return whole ? z->total_out : 0;
+#else
     z_stream z{};
-    if (deflateInit2(&z, kPartLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = static_cast<uInt>(in.size());
     z.next_out = out;
-    z.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, UINT_MAX));
+    z.avail_out = room;
     const int rc = ::deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     const bool whole = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
     const std::size_t size = z.total_out;
     deflateEnd(&z);
     return whole ? size : 0;
+#endif
 }
 
 struct Part {
@@ -221,11 +256,11 @@ std::size_t deflateBound(std::size_t bytes) {
     if (!c) return 0;
     const std::size_t whole = libdeflate_zlib_compress_bound(c, bytes);
     const int parts = partsFor(bytes);
-    return parts == 1 ? whole : std::max(whole, partsBound(bytes, parts));
+    return parts == 0 ? whole : std::max(whole, partsBound(bytes, parts));
 }
 
 std::size_t deflate(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t capacity) {
-    if (const int parts = partsFor(in.size()); parts > 1) return deflateInParts(in, out, capacity, parts);
+    if (const int parts = partsFor(in.size()); parts > 0) return deflateInParts(in, out, capacity, parts);
     libdeflate_compressor* c = compressor();
     return c ? libdeflate_zlib_compress(c, in.data(), in.size(), out, capacity) : 0;
 }
