@@ -7,7 +7,13 @@
 // benchmark prints the peers' time per frame from the same run and the
 // ratios (ours / peer: below 1 means ours is faster).
 //
-// The three take turns in rounds (which goes first changes each round), and
+// Our sprites are filtered bilinearly, and so are the minimal loop's and
+// SDL2's (`sdl2_*`, its textures set to SDL_ScaleModeLinear): the same
+// pixels' worth of work. SDL2's own default, nearest sampling (cheaper on a
+// software rasteriser, and blocky for rotated and scaled sprites), is timed
+// beside them as `sdl2_nearest_*`.
+//
+// The drawers take turns in rounds (which goes first changes each round), and
 // every figure is the median over the rounds, so that a burst of load on a
 // shared machine moves one round, not the result: run it pinned, e.g.
 // `taskset -c 2,3 bench_sprites`. The main thread's CPU time per frame is
@@ -185,7 +191,7 @@ struct Sdl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* textures[kTextures] = {};
     std::vector<Placement> sprites;
-    explicit Sdl(std::vector<Placement> s) : sprites(std::move(s)) {
+    Sdl(std::vector<Placement> s, SDL_ScaleMode scale) : sprites(std::move(s)) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -201,6 +207,7 @@ struct Sdl {
             const auto pixels = texturePixels(t);
             SDL_UpdateTexture(textures[t], nullptr, pixels.data(), 32 * 4);
             SDL_SetTextureBlendMode(textures[t], SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(textures[t], scale);
         }
     }
     ~Sdl() {
@@ -258,17 +265,26 @@ void BM_SpritesBesidePeers(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto sprites = placements(count);
     const int frames = std::max(20, 40000 / count);
-    std::vector<double> ours, minimal, sdl, oursCpu, minimalCpu, sdlCpu, overMinimal, overSdl;
+    std::vector<double> ours, minimal, sdl, nearest, oursCpu, minimalCpu, sdlCpu, nearestCpu, overMinimal,
+        overSdl, overNearest;
     bool sdlOk = true;
     int round = 0;
     for (auto _ : state) {
-        PerFrame o, m, s;
-        auto runSdl = [&] {
-            Sdl peer(sprites);
+        PerFrame o, m, s, n;
+        auto runSdlAs = [&](SDL_ScaleMode scale, PerFrame& into) {
+            Sdl peer(sprites, scale);
             if (peer.renderer)
-                s = timePerFrame(peer, frames);
+                into = timePerFrame(peer, frames);
             else
                 sdlOk = false;
+        };
+        // SDL2 filtering as ours does, then with its default (which goes
+        // first changes each round).
+        auto runSdl = [&] {
+            if (round % 2)
+                runSdlAs(SDL_ScaleModeNearest, n), runSdlAs(SDL_ScaleModeLinear, s);
+            else
+                runSdlAs(SDL_ScaleModeLinear, s), runSdlAs(SDL_ScaleModeNearest, n);
         };
         std::string why;
         auto context = EglContext::create(kWidth, kHeight, &why);
@@ -303,10 +319,12 @@ void BM_SpritesBesidePeers(benchmark::State& state) {
             runOurs(), runMinimal();
             break;
         }
-        ours.push_back(o.wall), minimal.push_back(m.wall), sdl.push_back(s.wall);
-        oursCpu.push_back(o.cpu), minimalCpu.push_back(m.cpu), sdlCpu.push_back(s.cpu);
+        ours.push_back(o.wall), minimal.push_back(m.wall), sdl.push_back(s.wall), nearest.push_back(n.wall);
+        oursCpu.push_back(o.cpu), minimalCpu.push_back(m.cpu), sdlCpu.push_back(s.cpu),
+            nearestCpu.push_back(n.cpu);
         overMinimal.push_back(o.wall / m.wall);
         if (s.wall > 0) overSdl.push_back(o.wall / s.wall);
+        if (n.wall > 0) overNearest.push_back(o.wall / n.wall);
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["ours_us"] = median(ours) * 1e6;
@@ -318,6 +336,9 @@ void BM_SpritesBesidePeers(benchmark::State& state) {
         state.counters["sdl2_us"] = median(sdl) * 1e6;
         state.counters["sdl2_cpu_us"] = median(sdlCpu) * 1e6;
         state.counters["ours_over_sdl2"] = median(overSdl);
+        state.counters["sdl2_nearest_us"] = median(nearest) * 1e6;
+        state.counters["sdl2_nearest_cpu_us"] = median(nearestCpu) * 1e6;
+        state.counters["ours_over_sdl2_nearest"] = median(overNearest);
     }
 }
 BENCHMARK(BM_SpritesBesidePeers)

@@ -130,10 +130,10 @@ template <class T> std::to_chars_result format(char* first, char* last, T value)
                         digits.substr(static_cast<std::size_t>(exponent + 1));
             }
         } else {
-            fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+            fixed.assign("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
         }
         std::string scientific = digits.substr(0, 1);
-        if (n > 1) scientific += "." + digits.substr(1);
+        if (n > 1) scientific.append(1, '.').append(digits, 1);
         char tail[16];
         std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         scientific += tail;
