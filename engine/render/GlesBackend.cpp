@@ -62,42 +62,11 @@ void main() {
 
 constexpr GLuint kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2;
 
-// What a draw's quads hold: whether every vertex is plain white, and
-// whether every texture coordinate lies within the picture, [0, 1].
-struct QuadsSeen {
-    bool white = true;
-    bool inside = true;
-};
-
-QuadsSeen lookAt(const std::vector<Quad>& quads, std::uint32_t first, std::uint32_t count) {
-    QuadsSeen seen;
+bool allWhite(const std::vector<Quad>& quads, std::uint32_t first, std::uint32_t count) {
     for (std::uint32_t q = first; q < first + count; ++q)
-        for (const QuadVertex& v : quads[q].v) {
-            seen.white = seen.white && v.color == Color4B{};
-            seen.inside = seen.inside && v.u >= 0 && v.u <= 1 && v.v >= 0 && v.v <= 1;
-        }
-    return seen;
-}
-
-// Whether a picture's first and last columns are the same texel for texel,
-// and its first and last rows too. Sampled at texture coordinates within
-// [0, 1], such a picture shows the same pixels whether it repeats or clamps
-// at its edges: filtering across an edge reads the opposite edge's texels,
-// which are the edge's own. An empty border (a sprite's transparent margin)
-// is the common case.
-bool seamless(const Image& image) {
-    const int w = image.width, h = image.height;
-    if (w <= 0 || h <= 0 || image.pixels.size() < std::size_t(w) * h * 4) return false;
-    const std::size_t row = std::size_t(w) * 4;
-    const std::uint8_t* p = image.pixels.data();
-    if (std::memcmp(p, p + (std::size_t(h) - 1) * row, row) != 0) return false;
-    for (int y = 0; y < h; ++y)
-        if (std::memcmp(p + std::size_t(y) * row, p + std::size_t(y) * row + row - 4, 4) != 0) return false;
+        for (const QuadVertex& v : quads[q].v)
+            if (!(v.color == Color4B{})) return false;
     return true;
-}
-
-bool powerOfTwo(int n) {
-    return n > 0 && (n & (n - 1)) == 0;
 }
 
 // The texels a picture's draws can show: the smallest box holding every
@@ -216,10 +185,6 @@ public:
     bool complete = false;
     bool hasStencil = false;
     bool linear = true;
-    // Sampled with GL_REPEAT: cheaper for a software rasteriser than
-    // clamping, and chosen once, at upload, only for a seamless picture
-    // (see seamless()); it clamps for good once a draw reaches beyond it.
-    bool repeats = false;
     // Of the pixels uploaded; of a render target, every pixel drawn since
     // it was last cleared to nothing.
     ContentBox content;
@@ -246,9 +211,6 @@ bool GlesBackend::init(std::string* error) {
 
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     packedDepthStencil_ = extensions && std::strstr(extensions, "GL_OES_packed_depth_stencil");
-    // Plain GLES2 and WebGL 1 leave a picture whose sides are not powers of
-    // two incomplete (it samples black) unless it clamps.
-    repeatsAnySize_ = extensions && std::strstr(extensions, "GL_OES_texture_npot");
 
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
@@ -406,14 +368,11 @@ unsigned GlesBackend::textureName(const Texture2D* texture) {
         if (image && !texture->isRenderTarget()) {
             gpu->content = findContent(*image);
             gpu->contentKnown = true;
-            gpu->repeats = repeatsSeamless_ && seamless(*image) &&
-                           (repeatsAnySize_ || (powerOfTwo(image->width) && powerOfTwo(image->height)));
         }
         texture->setDeviceBytes(std::int64_t{texture->getPixelsWide()} * texture->getPixelsHigh() * 4);
         texture->pixelsUploaded();
-        const GLint wrap = gpu->repeats ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gpu->linear = !texture->isAntiAliased(); // forces the filter set below
     } else {
         glBindTexture(GL_TEXTURE_2D, gpu->texture);
@@ -815,8 +774,7 @@ void GlesBackend::execute(const RenderPass& pass) {
             const bool tested = op.state.alphaTested();
             // Quads all of plain white skip the colour multiply: less for
             // every fragment to interpolate.
-            const QuadsSeen seen = lookAt(pass.quads, op.first, op.count);
-            const int which = tested ? 1 : seen.white ? 2 : 0;
+            const int which = tested ? 1 : allWhite(pass.quads, op.first, op.count) ? 2 : 0;
             const Program& program = which == 1 ? alphaTest_ : which == 2 ? untinted_ : plain_;
             if (current != &program) {
                 glUseProgram(program.id);
@@ -841,19 +799,6 @@ void GlesBackend::execute(const RenderPass& pass) {
                 textureName(op.state.texture);
                 boundTexture = op.state.texture;
                 textureBound = true;
-            }
-            if (op.state.texture) {
-                auto* gpu = static_cast<GpuTexture*>(op.state.texture->deviceData());
-                // Beyond its edges a picture shows its edge texels: it clamps
-                // from now on (switching back and forth would make the
-                // driver build its shaders again).
-                if (gpu->repeats && !seen.inside) {
-                    gpu->repeats = false;
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                    ++wraps_.clampedAgain;
-                }
-                wraps_.repeatingDraws += gpu->repeats;
             }
             // Fragments over the picture's empty texels change nothing: a
             // scissor keeps them from being drawn, and an opaque picture

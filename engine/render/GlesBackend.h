@@ -61,16 +61,6 @@ public:
     };
     [[nodiscard]] const SparedDraws& sparedDraws() const { return spared_; }
     void setSparesEmptyTexels(bool on) { sparesEmptyTexels_ = on; }
-    // Draws of a picture sampled with the cheaper repeating wrap (a
-    // picture whose opposite edges match, drawn within its bounds), and
-    // pictures that clamp again because a draw reached beyond them. Off,
-    // pictures uploaded from then on clamp, for comparing pixels.
-    struct WrapCounts {
-        int repeatingDraws = 0;
-        int clampedAgain = 0;
-    };
-    [[nodiscard]] const WrapCounts& wrapCounts() const { return wraps_; }
-    void setRepeatsSeamless(bool on) { repeatsSeamless_ = on; }
 
     // Whether the context current now still holds this backend's objects;
     // false once the context it was made on is lost and a fresh one current.
@@ -134,9 +124,6 @@ private:
     ClearCounts clears_;
     SparedDraws spared_;
     bool sparesEmptyTexels_ = true;
-    WrapCounts wraps_;
-    bool repeatsSeamless_ = true;
-    bool repeatsAnySize_ = false; // GL_OES_texture_npot: pictures of any size may repeat
     mutable std::vector<PixelBox> piecesScratch_;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;

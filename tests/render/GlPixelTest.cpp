@@ -16,11 +16,8 @@
 #include "engine/base/FileUtils.h"
 #include "engine/store/FaultyFileSystem.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -794,75 +791,6 @@ TEST_F(GlSpriteTest, DrawsSparingEmptyTexelsLeaveTheSamePixels) {
         }
     }
     gles.setSparesEmptyTexels(true);
-}
-
-TEST_F(GlSpriteTest, PicturesRepeatAtTheirEdgesOnlyWhereThatLeavesThePixelsAsClamping) {
-    auto& gles = dynamic_cast<GlesBackend&>(renderer().backend());
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    const bool anySize = extensions && std::strstr(extensions, "GL_OES_texture_npot");
-    auto colourAt = [](int x, int y) {
-        return Color4B{static_cast<std::uint8_t>(40 * (x % 6)), static_cast<std::uint8_t>(200 - y % 23 * 9),
-                       static_cast<std::uint8_t>(30 * ((x + y) % 8)), 255};
-    };
-    // An empty border ring round coloured texels (20 x 12: not powers of
-    // two); a 16 x 16 picture whose last column and row repeat its first;
-    // and quadrants, whose opposite edges differ.
-    const Image ringed = makeImage(20, 12, [&](int x, int y) {
-        return x == 0 || y == 0 || x == 19 || y == 11 ? Color4B{0, 0, 0, 0} : colourAt(x, y);
-    });
-    const Image matching = makeImage(16, 16, [&](int x, int y) { return colourAt(x % 15, y % 15); });
-    const Image differing = quadrantImage(8, 8);
-    struct Case {
-        const char* name;
-        const Image* image;
-        std::function<void(Sprite&)> setUp;
-        bool repeats;     // draws with the repeating wrap
-        bool clampsAgain; // its coordinates leave the picture
-    };
-    const auto magnified = [](Sprite& s) { s.setScale(5.3f), s.setRotation(9); };
-    const auto nearest = [](Sprite& s) { s.getTexture()->setAntiAliased(false), s.setScale(4.6f); };
-    const std::vector<Case> cases = {
-        {"empty border, rotated", &ringed, [](Sprite& s) { s.setScale(2.3f), s.setRotation(17); }, anySize,
-         false},
-        {"empty border, nearest", &ringed, nearest, anySize, false},
-        {"matching edges, magnified", &matching, magnified, true, false},
-        {"matching edges, nearest, flipped", &matching,
-         [&](Sprite& s) { nearest(s), s.setFlippedX(true), s.setFlippedY(true); }, true, false},
-        {"edges differ, magnified", &differing, magnified, false, false},
-        {"edges differ, nearest", &differing, nearest, false, false},
-        // A frame wider than the picture: beyond its edges it shows its
-        // edge texels, where repeating would show it again.
-        {"matching edges, beyond the picture", &matching,
-         [](Sprite& s) { s.setTextureRect(Rect(-9, -5, 30, 27)), s.setScale(1.9f); }, false, true},
-    };
-    for (const Case& c : cases) {
-        // The same picture uploaded twice: once clamping whatever it holds.
-        auto draw = [&](bool repeatsSeamless) {
-            gles.setRepeatsSeamless(repeatsSeamless);
-            RefPtr<Texture2D> texture = Texture2D::createWithImage(Image(*c.image));
-            RefPtr<Sprite> sprite = Sprite::createWithTexture(texture.get());
-            sprite->setPosition(31.6f, 30.3f);
-            c.setUp(*sprite);
-            RefPtr<Node> root = Node::create();
-            root->addChild(sprite);
-            Image first = drawFrame(*root);
-            // Drawn again within the picture, a picture that clamped again
-            // keeps clamping.
-            sprite->setTextureRect(
-                Rect(0, 0, static_cast<float>(c.image->width), static_cast<float>(c.image->height)));
-            Image second = drawFrame(*root);
-            return std::make_pair(std::move(first), std::move(second));
-        };
-        const auto clamped = draw(false);
-        const GlesBackend::WrapCounts before = gles.wrapCounts();
-        const auto chosen = draw(true);
-        const GlesBackend::WrapCounts after = gles.wrapCounts();
-        EXPECT_EQ(chosen.first.pixels, clamped.first.pixels) << c.name;
-        EXPECT_EQ(chosen.second.pixels, clamped.second.pixels) << c.name;
-        EXPECT_EQ(after.repeatingDraws - before.repeatingDraws, c.repeats ? 2 : 0) << c.name;
-        EXPECT_EQ(after.clampedAgain - before.clampedAgain, c.clampsAgain ? 1 : 0) << c.name;
-    }
-    gles.setRepeatsSeamless(true);
 }
 
 TEST_F(GlRenderTextureTest, DrawsOfATargetSpareWhatWasNeverDrawnInIt) {
