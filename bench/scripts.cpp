@@ -202,10 +202,11 @@ BENCHMARK(BM_Screenshots)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kSec
 // frame and reads it back, each in a fresh child process, on a fresh
 // installation. The game's time runs from the runner's creation to the end
 // of its run: "launch" and "screenshot" done and the file written; its
-// teardown after that is printed apart. The bare context's frame is one
-// textured quad, the least a frame of sprites draws (software GL compiles
-// its drawing code at a context's first draw), and, printed beside it, a
-// frame that is only cleared. Medians over the rounds.
+// teardown after that is printed apart. The bare context's frame is only
+// cleared (`bare_egl_ms`, `game_over_bare`) and, beside it, one textured
+// quad (`..._one_quad`), the least a frame of sprites draws: software GL
+// compiles its drawing code at a context's first draw. Medians over the
+// rounds.
 void BM_StartupBesideBareEgl(benchmark::State& state) {
     std::vector<double> game, teardown, bare, clearOnly, overBare, overClearOnly;
     for (auto _ : state) {
@@ -219,10 +220,10 @@ void BM_StartupBesideBareEgl(benchmark::State& state) {
     }
     state.counters["game_ms"] = median(game) * 1e3;
     state.counters["game_teardown_ms"] = median(teardown) * 1e3;
-    state.counters["bare_egl_ms"] = median(bare) * 1e3;
-    state.counters["bare_egl_clear_only_ms"] = median(clearOnly) * 1e3;
-    state.counters["game_over_bare"] = median(overBare);
-    state.counters["game_over_bare_clear_only"] = median(overClearOnly);
+    state.counters["bare_egl_ms"] = median(clearOnly) * 1e3;
+    state.counters["bare_egl_one_quad_ms"] = median(bare) * 1e3;
+    state.counters["game_over_bare"] = median(overClearOnly);
+    state.counters["game_over_bare_one_quad"] = median(overBare);
 }
 BENCHMARK(BM_StartupBesideBareEgl)->Iterations(9)->Unit(benchmark::kMillisecond);
 
