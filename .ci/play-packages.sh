@@ -32,7 +32,10 @@ cmake -S . -B "$dir" -G Ninja -DSALON_TESTS=OFF -DSALON_BENCH=OFF \
   echo "play-packages: the play configuration needs a test-only library" >&2
   exit 1
 }
-ninja -C "$dir" -t targets all | grep -q '^salon:' || {
+# Listed into a file first: grep -q stops reading at its match, and under
+# pipefail the lister's broken pipe would then fail the check.
+ninja -C "$dir" -t targets all >"$dir/targets.txt"
+grep -q '^salon:' "$dir/targets.txt" || {
   echo "play-packages: the play configuration has no salon target" >&2
   exit 1
 }
