@@ -6,6 +6,7 @@
 // 40 MiB) and how many times real time the script runs. The same for the
 // main screen with 1 and with 100 screenshots, and start-up to the first
 // screenshot beside a bare EGL context.
+#include "Median.h"
 #include "platform/headless/RunnerFolders.h"
 #include "platform/headless/ScriptParser.h"
 #include "platform/headless/ScriptRunner.h"
@@ -73,13 +74,6 @@ template <class Work> ChildReport inChild(Work work) {
     int status = 0;
     waitpid(pid, &status, 0);
     return report;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 std::string freshFolder() {

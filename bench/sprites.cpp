@@ -18,6 +18,7 @@
 // shared machine moves one round, not the result: run it pinned, e.g.
 // `taskset -c 2,3 bench_sprites`. The main thread's CPU time per frame is
 // printed beside the wall time (the rest is the rasteriser's threads).
+#include "Median.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
@@ -251,13 +252,6 @@ template <class Drawer> PerFrame timePerFrame(Drawer& d, int frames) {
         d.frame();
     return {std::chrono::duration<double>(Clock::now() - start).count() / frames,
             (threadCpuSeconds() - cpuStart) / frames};
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // One round per iteration: each drawer in turn draws `frames` frames.

@@ -21,25 +21,6 @@ inline constexpr Threading kBuildThreading = Threading::Inline;
 inline constexpr Threading kBuildThreading = Threading::Worker;
 #endif
 
-// Runs `first` on a thread of its own and `second` on the caller's, and
-// returns when both are done: one piece of work split in two. One after the
-// other where the build has no threads or none can be had.
-template <class First, class Second> void bothAtOnce(First&& first, Second&& second) {
-    if constexpr (kBuildThreading == Threading::Inline) {
-        first();
-        second();
-    } else {
-        std::thread helper;
-        try {
-            helper = std::thread([&] { first(); });
-        } catch (const std::system_error&) {
-            first();
-        }
-        second();
-        if (helper.joinable()) helper.join();
-    }
-}
-
 // How many cores this process may run on (its CPU affinity, where the
 // system tells it), at least one.
 inline int usableCores() {
@@ -73,6 +54,12 @@ template <class Work> void eachAtOnce(int count, Work&& work) {
         for (std::thread& t : helpers)
             t.join();
     }
+}
+
+// Runs `first` on the caller's thread and `second` on one of its own, and
+// returns when both are done: one piece of work split in two.
+template <class First, class Second> void bothAtOnce(First&& first, Second&& second) {
+    eachAtOnce(2, [&](int i) { i == 0 ? first() : second(); });
 }
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -29,6 +30,27 @@ struct SettingsDocument {
     };
     std::vector<Entry> entries; // the root's child elements in order
 };
+
+// The root's name and its child elements into `out`, the same on every
+// backend. `Tree` is the backend's view of its nodes, as the property list
+// reader takes it (plist::Reader), with attribute(node, name) besides.
+template <class Tree> void readSettingsEntries(const typename Tree::Node& root, SettingsDocument& out) {
+    using Node = typename Tree::Node;
+    if (!Tree::valid(root)) return;
+    out.root = std::string(Tree::name(root));
+    for (Node entry = Tree::first(root); Tree::valid(entry); entry = Tree::next(entry)) {
+        if (Tree::kind(entry) != XmlKind::Element) continue;
+        SettingsDocument::Entry e;
+        e.element = std::string(Tree::name(entry));
+        e.key = Tree::attribute(entry, "key");
+        const Node text = Tree::first(entry);
+        if (Tree::valid(text) && (Tree::kind(text) != XmlKind::Text || Tree::valid(Tree::next(text))))
+            e.onlyText = false;
+        else if (Tree::valid(text))
+            e.text = Tree::value(text);
+        out.entries.push_back(std::move(e));
+    }
+}
 
 struct XmlBackend {
     // Reads a property list (its size checked, its BOM gone) into `result`.

@@ -27,6 +27,10 @@ struct PugiTree {
     static Node next(const Node& n) { return n.next_sibling(); }
     static bool valid(const Node& n) { return static_cast<bool>(n); }
     static std::ptrdiff_t offset(const Node& n) { return n.offset_debug(); }
+    static std::optional<std::string> attribute(const Node& n, const char* name) {
+        if (const pugi::xml_attribute a = n.attribute(name)) return a.value();
+        return std::nullopt;
+    }
 };
 
 std::string describe(pugi::xml_parse_status status) {
@@ -90,20 +94,7 @@ SettingsDocument readSettings(std::string_view body) {
         return out;
     }
     out.parsed = true;
-    const pugi::xml_node root = doc.document_element();
-    out.root = root.name();
-    for (pugi::xml_node entry = root.first_child(); entry; entry = entry.next_sibling()) {
-        if (entry.type() != pugi::node_element) continue;
-        SettingsDocument::Entry e;
-        e.element = entry.name();
-        if (const pugi::xml_attribute key = entry.attribute("key")) e.key = key.value();
-        const pugi::xml_node text = entry.first_child();
-        if (text && (text.type() != pugi::node_pcdata || text.next_sibling()))
-            e.onlyText = false;
-        else if (text)
-            e.text = text.value();
-        out.entries.push_back(std::move(e));
-    }
+    readSettingsEntries<PugiTree>(doc.document_element(), out);
     return out;
 }
 

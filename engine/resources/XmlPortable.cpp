@@ -238,6 +238,11 @@ struct RapidTree {
         return spacesBetween(end, sibling ? startOf(sibling) : closingTagOf(parent, end), sibling);
     }
     static bool valid(const Node& n) { return n.node || n.spaces; }
+    static std::optional<std::string> attribute(const Node& n, const char* name) {
+        const auto* a = n.node ? n.node->first_attribute(name) : nullptr;
+        if (!a) return std::nullopt;
+        return std::string(a->value(), a->value_size());
+    }
     static std::ptrdiff_t offset(const Node& n) {
         const char* at = n.spaces                                   ? n.spaces
                          : n.node->type() == rapidxml::node_element ? n.node->name()
@@ -369,22 +374,7 @@ SettingsDocument readSettings(std::string_view body) {
     struct Reset {
         ~Reset() { source = nullptr; }
     } reset;
-    const XmlNode* root = doc.first_node();
-    if (!root) return out;
-    out.root.assign(root->name(), root->name_size());
-    for (const XmlNode* entry = root->first_node(); entry; entry = entry->next_sibling()) {
-        if (entry->type() != rapidxml::node_element) continue;
-        SettingsDocument::Entry e;
-        e.element.assign(entry->name(), entry->name_size());
-        if (const auto* key = entry->first_attribute("key")) e.key.emplace(key->value(), key->value_size());
-        const Node text = RapidTree::first({entry});
-        if (RapidTree::valid(text) &&
-            (RapidTree::kind(text) != XmlKind::Text || RapidTree::valid(RapidTree::next(text))))
-            e.onlyText = false;
-        else if (RapidTree::valid(text))
-            e.text = RapidTree::value(text);
-        out.entries.push_back(std::move(e));
-    }
+    readSettingsEntries<RapidTree>({doc.first_node()}, out);
     return out;
 }
 
